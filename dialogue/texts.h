@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+// Every text the dialogue writes. A newline inside a text is written with it, without a flush;
+// the line ends between texts are the dialogue's own.
+namespace tirvo::texts {
+
+inline constexpr std::string_view maker_name = "Marendo";
+inline constexpr std::string_view version_line = "           Versione 1.2 \n";
+
+inline constexpr std::string_view pinion_question =
+    "Inserisci il numero dei denti del pignoncino: ";
+inline constexpr std::string_view bell_question = "Inserisci il numero dei denti della campana: ";
+inline constexpr std::string_view tooth_error =
+    "ERRORE: Il numero dei denti deve essere positivo! ";
+inline constexpr std::string_view unreadable_tooth_count = "ERRORE: Numero dei denti non valido! ";
+inline constexpr std::string_view gearbox_question =
+    "Il cambio e' a 3 marce [3], 4 marce [4] o con quarta corta [c]? Se invece vuoi stampare una "
+    "tabella con cambio a 4 marce affiancata dai valori della quarta corta premi [i]. ";
+// The one byte outside ASCII: a-grave in ISO 8859-1.
+inline constexpr std::string_view tyre_question =
+    "Vuoi calcolare la velocit\xE0"
+    " per pneumatici 3.00-10'' [0] oppure per 3.50-10'' [5]? ";
+inline constexpr std::string_view option_error = "Hai scelto un'opzione non valida. ";
+inline constexpr std::string_view go_on_question =
+    "Vuoi calcolare le velocita' di altri rapporti? (premere [s] per continuare) ";
+
+inline constexpr std::string_view first_closing_note = " Le velocita' sono espresse in km/h. ";
+inline constexpr std::string_view second_closing_note =
+    " Le velocita' sono indicative, in quanto non si puo' tenere conto di tutti i fattori (es. "
+    "usura pneumatici). ";
+inline constexpr std::string_view attribution_line =
+    " Marendo, 2004. Il programma puo' essere liberamente condiviso con tutti gli scooteristi. ";
+inline constexpr std::string_view contact_line = "  Per contatti: marendo@example.com";
+inline constexpr std::string_view exit_prompt = "Premi [q] seguito da [INVIO] per uscire. ";
+
+}  // namespace tirvo::texts

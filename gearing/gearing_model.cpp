@@ -1,0 +1,95 @@
+#include "gearing/gearing_model.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace tirvo {
+namespace {
+
+// The ratios and speeds are computed the way the original calculator computed them on x87
+// hardware: every quotient and product is formed with a 64-bit significand and rounded to a
+// double only where it is stored. That decides the last digit of speeds lying exactly halfway
+// between two three-digit texts, so plain double arithmetic is not good enough.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "tirvo needs long double with a 64-bit significand (x86 extended precision)");
+using extended = long double;
+
+// Each constant is the double nearest to the exact value.
+constexpr double first = 5.8;
+constexpr double second_three_speed = 3.25;
+constexpr double second = 27.0 / 7.0;
+constexpr double third = 25.0 / 9.0;
+constexpr double top = 23.0 / 11.0;  // third of the three-speed, fourth of the four-speed
+constexpr double short_fourth = 7.0 / 3.0;
+
+constexpr std::array three_speed{
+    layout_gear{first, "Prima: ", "Prima", 18, 10},
+    layout_gear{second_three_speed, "Seconda: ", "Seconda", 10, 10},
+    layout_gear{top, "Terza: ", "Terza \n", 10, 10},
+};
+constexpr std::array four_speed{
+    layout_gear{first, "Prima: ", "Prima", 18, 10},
+    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
+    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    layout_gear{top, "Quarta: ", "Quarta \n", 10, 10},
+};
+// The short fourth takes the fourth gear's place and its texts.
+constexpr std::array short_four_speed{
+    layout_gear{first, "Prima: ", "Prima", 18, 10},
+    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
+    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    layout_gear{short_fourth, "Quarta: ", "Quarta \n", 10, 10},
+};
+// The four-speed with the short fourth as a fifth column beside it.
+constexpr std::array four_speed_and_short{
+    layout_gear{first, "Prima: ", "Prima", 18, 10},
+    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
+    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    layout_gear{top, "Quarta: ", "Quarta", 10, 10},
+    layout_gear{short_fourth, "Quarta corta: ", "Quarta corta \n", 16, 14},
+};
+
+constexpr std::array<gearbox_layout, 4> gearbox_layouts{{
+    {'3', three_speed},
+    {'4', four_speed},
+    {'c', short_four_speed},
+    {'i', four_speed_and_short},
+}};
+
+constexpr std::array<tyre_size, 2> tyre_sizes{{
+    {'0', 0.0758},  // 3.00-10
+    {'5', 0.0815},  // 3.50-10
+}};
+
+template <typename Row, std::size_t N>
+const Row* find_by_code(const std::array<Row, N>& table, char code) {
+  const auto row = std::ranges::find(table, code, &Row::code);
+  return row == table.end() ? nullptr : &*row;
+}
+
+}  // namespace
+
+const gearbox_layout* find_gearbox_layout(char code) { return find_by_code(gearbox_layouts, code); }
+
+const tyre_size* find_tyre_size(char code) { return find_by_code(tyre_sizes, code); }
+
+std::vector<gear_line> compute_gear_lines(const primary_drive& drive, const gearbox_layout& layout,
+                                          const tyre_size& tyre) {
+  // The primary reduction stays at working precision: it is never stored on its own.
+  const extended primary = extended{drive.bell_teeth} / drive.pinion_teeth;
+  std::vector<gear_line> lines;
+  lines.reserve(layout.gears.size());
+  for (const layout_gear& gear : layout.gears) {
+    const double overall_ratio = static_cast<double>(primary * gear.gear_constant);
+    const double speed_factor = static_cast<double>(extended{tyre.tyre_factor} / overall_ratio);
+    lines.push_back({overall_ratio, speed_factor});
+  }
+  return lines;
+}
+
+double road_speed(const gear_line& line, std::int32_t engine_rpm) {
+  return static_cast<double>(extended{static_cast<double>(engine_rpm)} * line.speed_factor);
+}
+
+}  // namespace tirvo

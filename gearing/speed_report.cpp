@@ -1,0 +1,61 @@
+#include "gearing/speed_report.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gearing/console_output.h"
+
+namespace tirvo {
+namespace {
+
+// The listing is always written with six significant digits, so every pass of a run shows the
+// same listing for the same answers; the table shows three.
+constexpr int listing_precision = 6;
+constexpr int ratio_width = 4;
+constexpr int speed_precision = 3;
+
+constexpr std::int32_t first_rpm = 1000;
+constexpr std::int32_t last_rpm = 12000;
+constexpr std::int32_t rpm_step = 500;
+constexpr int rpm_width = 6;
+
+}  // namespace
+
+void print_ratio_listing(std::ostream& out, const primary_drive& drive,
+                         const gearbox_layout& layout, std::span<const gear_line> lines) {
+  write_text(out, "Hai scelto la primaria ");
+  write_number(out, drive.pinion_teeth, listing_precision);
+  write_text(out, "/");
+  write_number(out, drive.bell_teeth, listing_precision);
+  write_text(out, ". ");
+  write_line_end(out);
+  write_text(out, "Ecco i rapporti delle singole marce: ");
+  write_line_end(out);
+  for (std::size_t i = 0; i < layout.gears.size(); ++i) {
+    write_text(out, layout.gears[i].listing_label);
+    write_number(out, lines[i].overall_ratio, listing_precision, ratio_width);
+    write_line_end(out);
+  }
+  write_line_end(out);
+}
+
+void print_speed_table(std::ostream& out, const gearbox_layout& layout,
+                       std::span<const gear_line> lines) {
+  write_line_end(out);
+  // The last header cell carries the blank and the newline that end the header line.
+  for (const layout_gear& gear : layout.gears) {
+    write_text(out, gear.header_cell, gear.header_width);
+  }
+  write_line_end(out);
+  for (std::int32_t rpm = first_rpm; rpm <= last_rpm; rpm += rpm_step) {
+    write_integer(out, rpm, rpm_width);
+    write_text(out, ": ");
+    for (std::size_t i = 0; i < layout.gears.size(); ++i) {
+      write_number(out, road_speed(lines[i], rpm), speed_precision, layout.gears[i].row_width);
+    }
+    write_line_end(out);
+    write_line_end(out);
+  }
+}
+
+}  // namespace tirvo
