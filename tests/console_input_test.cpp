@@ -1,0 +1,143 @@
+#include "dialogue/console_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace tirvo {
+namespace {
+
+using outcome = console_reader::number::outcome;
+
+std::string rest_of(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct number_case {
+  std::string input;
+  outcome expected;
+  double value;      // when read
+  std::string rest;  // what stays queued
+
+  friend void PrintTo(const number_case& c, std::ostream* os) {
+    *os << testing::PrintToString(c.input);
+  }
+};
+
+class ReadNumber : public testing::TestWithParam<number_case> {};
+
+TEST_P(ReadNumber, TakesTheLongestRunThatCanContinueANumber) {
+  const number_case& c = GetParam();
+  std::istringstream in(c.input);
+  console_reader reader(in);
+  const console_reader::number n = reader.read_number();
+  EXPECT_EQ(n.result, c.expected);
+  if (c.expected == outcome::read) {
+    EXPECT_EQ(n.value, c.value);
+    EXPECT_EQ(std::signbit(n.value), std::signbit(c.value));
+  }
+  EXPECT_EQ(rest_of(in), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ReadNumber,
+    testing::Values(
+        number_case{"14", outcome::read, 14, ""},
+        number_case{" \t\n\v\f\r 65\n", outcome::read, 65, "\n"},
+        number_case{"14.5 65", outcome::read, 14.5, " 65"}, number_case{"+7", outcome::read, 7, ""},
+        number_case{"-14", outcome::read, -14, ""}, number_case{"-0", outcome::read, -0.0, ""},
+        number_case{"0.5", outcome::read, 0.5, ""}, number_case{".5x", outcome::read, 0.5, "x"},
+        number_case{"5.", outcome::read, 5, ""}, number_case{"00012", outcome::read, 12, ""},
+        number_case{"2E3", outcome::read, 2000, ""}, number_case{"5e+3x", outcome::read, 5000, "x"},
+        number_case{"25e-1", outcome::read, 2.5, ""}, number_case{"14,5", outcome::read, 14, ",5"},
+        number_case{"1e5.3", outcome::read, 1e5, ".3"}, number_case{"1-2", outcome::read, 1, "-2"},
+        number_case{"1.2.3", outcome::read, 1.2, ".3"},
+        number_case{"1e5e6", outcome::read, 1e5, "e6"},
+        number_case{"0x1p3", outcome::read, 0, "x1p3"},
+        number_case{"1e-310", outcome::read, 1e-310, ""},
+        number_case{"1e", outcome::not_a_number, 0, ""},
+        number_case{"1e+ 2", outcome::not_a_number, 0, " 2"},
+        number_case{"+", outcome::not_a_number, 0, ""},
+        number_case{"-.", outcome::not_a_number, 0, ""},
+        number_case{".", outcome::not_a_number, 0, ""},
+        number_case{"--5", outcome::not_a_number, 0, "-5"},
+        number_case{"e5", outcome::not_a_number, 0, "e5"},
+        number_case{"inf", outcome::not_a_number, 0, "inf"},
+        number_case{"nan", outcome::not_a_number, 0, "nan"},
+        number_case{",5", outcome::not_a_number, 0, ",5"},
+        number_case{"1e999", outcome::not_a_number, 0, ""},
+        number_case{"-1e999", outcome::not_a_number, 0, ""},
+        number_case{"1e-400", outcome::not_a_number, 0, ""},
+        number_case{"0e-400", outcome::read, 0, ""},
+        number_case{std::string("\0"
+                                "5",
+                                2),
+                    outcome::not_a_number, 0,
+                    std::string("\0"
+                                "5",
+                                2)},
+        number_case{"\xff", outcome::not_a_number, 0, "\xff"},
+        number_case{"", outcome::end_of_input, 0, ""},
+        number_case{" \n\n  \r\n", outcome::end_of_input, 0, ""}));
+
+TEST(ReadNumber, ReadsAMillionDigitsWhole) {
+  std::istringstream in("1" + std::string(1'000'000, '0') + "e-999999 x");
+  console_reader reader(in);
+  const console_reader::number n = reader.read_number();
+  EXPECT_EQ(n.result, outcome::read);
+  EXPECT_EQ(n.value, 10.0);
+  EXPECT_EQ(rest_of(in), " x");
+}
+
+TEST(ReadAnswer, TakesOneCharacterAfterWhiteSpace) {
+  std::istringstream in(std::string(" \n\t4\n0c\xff\xe0\0\n", 10));
+  console_reader reader(in);
+  EXPECT_EQ(reader.read_answer(), '4');
+  EXPECT_EQ(reader.read_answer(), '0');
+  EXPECT_EQ(reader.read_answer(), 'c');
+  EXPECT_EQ(reader.read_answer(), '\xff');  // an ordinary byte, not the end of input
+  EXPECT_EQ(reader.read_answer(), '\xe0');
+  EXPECT_EQ(reader.read_answer(), '\0');
+  EXPECT_EQ(reader.read_answer(), std::nullopt);
+}
+
+TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
+  std::istringstream in("abc 14\n65\n");
+  console_reader reader(in);
+  reader.discard_line();
+  EXPECT_EQ(rest_of(in), "65\n");
+
+  std::istringstream last("no newline");
+  console_reader at_end(last);
+  at_end.discard_line();
+  EXPECT_EQ(at_end.read_answer(), std::nullopt);
+}
+
+// A terminal reports the end of input once and then takes input again; the reader must not read
+// past it.
+class input_after_end : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (calls_++ == 0) return traits_type::eof();
+    setg(text_, text_, text_ + 2);
+    return traits_type::to_int_type(text_[0]);
+  }
+
+ private:
+  int calls_ = 0;
+  char text_[2] = {'s', '\n'};
+};
+
+TEST(ReadAnswer, NeverReadsPastTheEndOfInput) {
+  input_after_end buffer;
+  std::istream in(&buffer);
+  console_reader reader(in);
+  EXPECT_EQ(reader.read_answer(), std::nullopt);
+  EXPECT_EQ(reader.read_answer(), std::nullopt);
+  EXPECT_EQ(reader.read_number().result, outcome::end_of_input);
+}
+
+}  // namespace
+}  // namespace tirvo

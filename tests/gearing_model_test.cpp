@@ -1,0 +1,163 @@
+#include "gearing/gearing_model.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tirvo {
+namespace {
+
+const gearbox_layout& layout(char code) {
+  const gearbox_layout* found = find_gearbox_layout(code);
+  EXPECT_NE(found, nullptr) << code;
+  return *found;
+}
+
+const tyre_size& tyre(char code) {
+  const tyre_size* found = find_tyre_size(code);
+  EXPECT_NE(found, nullptr) << code;
+  return *found;
+}
+
+TEST(GearingModel, FindsOnlyTheExactCodes) {
+  for (char code : {'3', '4', 'c', 'i'}) {
+    ASSERT_NE(find_gearbox_layout(code), nullptr) << code;
+    EXPECT_EQ(find_gearbox_layout(code)->code, code);
+  }
+  for (char code : {'0', '5'}) {
+    ASSERT_NE(find_tyre_size(code), nullptr) << code;
+    EXPECT_EQ(find_tyre_size(code)->code, code);
+  }
+  for (char code : {'C', 'I', '1', '6', 's', '\0', '\xff'}) {
+    EXPECT_EQ(find_gearbox_layout(code), nullptr) << code;
+  }
+  for (char code : {'1', '6', '3', '4', 'o', '\0'}) {
+    EXPECT_EQ(find_tyre_size(code), nullptr) << code;
+  }
+  EXPECT_EQ(tyre('0').tyre_factor, 0.0758);
+  EXPECT_EQ(tyre('5').tyre_factor, 0.0815);
+}
+
+struct pass_case {
+  double pinion;
+  double bell;
+  char layout;
+  char tyre;
+  std::vector<double> overall_ratios;
+  std::vector<double> speed_factors;
+
+  friend void PrintTo(const pass_case& c, std::ostream* os) {
+    *os << c.pinion << '/' << c.bell << " layout " << c.layout << " tyre " << c.tyre;
+  }
+};
+
+class GearLines : public testing::TestWithParam<pass_case> {};
+
+TEST_P(GearLines, MatchTheWorkedFigures) {
+  const pass_case& c = GetParam();
+  const std::vector<gear_line> lines =
+      compute_gear_lines({c.pinion, c.bell}, layout(c.layout), tyre(c.tyre));
+  ASSERT_EQ(lines.size(), c.overall_ratios.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The worked figures are cut after nine significant digits.
+    EXPECT_NEAR(lines[i].overall_ratio, c.overall_ratios[i], c.overall_ratios[i] * 1e-8) << i;
+    EXPECT_NEAR(lines[i].speed_factor, c.speed_factors[i], c.speed_factors[i] * 1e-8) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PassesOf14And65, GearLines,
+    testing::Values(
+        pass_case{14,
+                  65,
+                  '4',
+                  '0',
+                  {26.9285714, 17.9081632, 12.8968253, 9.70779220},
+                  {0.00281485411, 0.00423270655, 0.00587741538, 0.00780816053}},
+        pass_case{14,
+                  65,
+                  'i',
+                  '0',
+                  {26.9285714, 17.9081632, 12.8968253, 9.70779220, 10.8333333},
+                  {0.00281485411, 0.00423270655, 0.00587741538, 0.00780816053, 0.00699692307}},
+        pass_case{14,
+                  65,
+                  'c',
+                  '0',
+                  {26.9285714, 17.9081632, 12.8968253, 10.8333333},
+                  {0.00281485411, 0.00423270655, 0.00587741538, 0.00699692307}},
+        pass_case{14,
+                  65,
+                  '3',
+                  '0',
+                  {26.9285714, 15.0892857, 9.70779220},
+                  {0.00281485411, 0.0758 / 15.0892857, 0.00780816053}},
+        pass_case{14.5,
+                  65,
+                  '4',
+                  '0',
+                  {26.0, 65 / 14.5 * 27.0 / 7, 65 / 14.5 * 25.0 / 9, 65 / 14.5 * 23.0 / 11},
+                  {0.0758 / 26.0, 0.0758 / (65 / 14.5 * 27.0 / 7), 0.0758 / (65 / 14.5 * 25.0 / 9),
+                   0.0758 / (65 / 14.5 * 23.0 / 11)}}));
+
+TEST(GearLines, EqualToothCountsGiveTheGearConstantsExactly) {
+  for (char code : {'3', '4', 'c', 'i'}) {
+    const gearbox_layout& l = layout(code);
+    const std::vector<gear_line> lines = compute_gear_lines({20, 20}, l, tyre('0'));
+    ASSERT_EQ(lines.size(), l.gears.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].overall_ratio, l.gears[i].gear_constant) << code << i;
+    }
+  }
+}
+
+TEST(GearLines, LayoutsShareTheirGearsExactly) {
+  const primary_drive drive{14, 65};
+  const auto three = compute_gear_lines(drive, layout('3'), tyre('0'));
+  const auto four = compute_gear_lines(drive, layout('4'), tyre('0'));
+  const auto short_four = compute_gear_lines(drive, layout('c'), tyre('0'));
+  const auto beside = compute_gear_lines(drive, layout('i'), tyre('0'));
+  EXPECT_EQ(three[2].overall_ratio, four[3].overall_ratio);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(beside[i].speed_factor, four[i].speed_factor);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(short_four[i].speed_factor, four[i].speed_factor);
+  EXPECT_EQ(short_four[3].overall_ratio, beside[4].overall_ratio);
+  EXPECT_EQ(short_four[3].speed_factor, beside[4].speed_factor);
+}
+
+TEST(GearLines, TheWiderTyreScalesOnlyTheSpeedFactors) {
+  const auto narrow = compute_gear_lines({14, 65}, layout('i'), tyre('0'));
+  const auto wide = compute_gear_lines({14, 65}, layout('i'), tyre('5'));
+  for (std::size_t i = 0; i < narrow.size(); ++i) {
+    EXPECT_EQ(narrow[i].overall_ratio, wide[i].overall_ratio);
+    const double scaled = narrow[i].speed_factor * (0.0815 / 0.0758);
+    EXPECT_NEAR(wide[i].speed_factor, scaled, std::abs(scaled) * 0x1p-51) << i;
+  }
+}
+
+TEST(RoadSpeed, IsEngineSpeedTimesSpeedFactor) {
+  const auto lines = compute_gear_lines({14, 65}, layout('4'), tyre('0'));
+  EXPECT_NEAR(road_speed(lines[0], 1000), 2.81485411, 1e-8);
+  EXPECT_NEAR(road_speed(lines[0], 12000), 33.7782493, 1e-7);
+  EXPECT_NEAR(road_speed(lines[3], 12000), 93.6979264, 1e-7);
+}
+
+// Both speeds are exactly halfway between two three-digit texts in real arithmetic; the 64-bit
+// intermediate rounding decides on which side of the half the stored double falls.
+TEST(RoadSpeed, HalfwayValuesFallWhereExtendedPrecisionPutsThem) {
+  const auto short_four = compute_gear_lines({14, 64}, layout('c'), tyre('0'));
+  const double at_8000 = road_speed(short_four[3], 8000);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(at_8000),
+            std::bit_cast<std::uint64_t>(56.849999999999994));
+  EXPECT_LT(at_8000, 56.85);
+
+  const auto four = compute_gear_lines({22, 72}, layout('4'), tyre('5'));
+  const double at_10000 = road_speed(four[2], 10000);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(at_10000),
+            std::bit_cast<std::uint64_t>(89.650000000000006));
+}
+
+}  // namespace
+}  // namespace tirvo

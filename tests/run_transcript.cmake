@@ -1,0 +1,16 @@
+# Runs PROGRAM with INPUT as its standard input and compares what it writes with EXPECTED.
+get_filename_component(actual_dir ${ACTUAL} DIRECTORY)
+file(MAKE_DIRECTORY ${actual_dir})
+execute_process(COMMAND ${PROGRAM}
+  INPUT_FILE ${INPUT}
+  OUTPUT_FILE ${ACTUAL}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status}, expected 0")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${ACTUAL}
+  RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "output differs from ${EXPECTED}; see ${ACTUAL}\n"
+    "  (diff ${EXPECTED} ${ACTUAL})")
+endif()

@@ -1,0 +1,144 @@
+#include "gearing/speed_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gearing/gearing_model.h"
+
+namespace tirvo {
+namespace {
+
+struct report {
+  std::string listing;
+  std::vector<std::string> table_lines;  // without their newlines
+};
+
+report write_report(primary_drive drive, char layout_code, char tyre_code) {
+  const gearbox_layout& layout = *find_gearbox_layout(layout_code);
+  const auto lines = compute_gear_lines(drive, layout, *find_tyre_size(tyre_code));
+  std::ostringstream listing;
+  print_ratio_listing(listing, drive, layout, lines);
+  std::ostringstream table;
+  print_speed_table(table, layout, lines);
+  report result{listing.str(), {}};
+  std::istringstream split(table.str());
+  for (std::string line; std::getline(split, line);) result.table_lines.push_back(line);
+  EXPECT_EQ(table.str().back(), '\n');
+  return result;
+}
+
+// The table: an empty line, the header, an empty line, then 23 rows each followed by an empty
+// line.
+std::string row(const report& r, int rpm) { return r.table_lines.at(3 + 2 * (rpm - 1000) / 500); }
+
+TEST(RatioListing, EchoesTheDriveAndListsEveryGearAtSixDigits) {
+  EXPECT_EQ(write_report({14, 65}, '4', '0').listing,
+            "Hai scelto la primaria 14/65. \n"
+            "Ecco i rapporti delle singole marce: \n"
+            "Prima: 26.9286\n"
+            "Seconda: 17.9082\n"
+            "Terza: 12.8968\n"
+            "Quarta: 9.70779\n"
+            "\n");
+  EXPECT_EQ(write_report({14.5, 65}, 'c', '5').listing,
+            "Hai scelto la primaria 14.5/65. \n"
+            "Ecco i rapporti delle singole marce: \n"
+            "Prima:   26\n"
+            "Seconda: 17.2906\n"
+            "Terza: 12.4521\n"
+            "Quarta: 10.4598\n"
+            "\n");
+  EXPECT_EQ(write_report({20, 20}, 'i', '0').listing,
+            "Hai scelto la primaria 20/20. \n"
+            "Ecco i rapporti delle singole marce: \n"
+            "Prima:  5.8\n"
+            "Seconda: 3.85714\n"
+            "Terza: 2.77778\n"
+            "Quarta: 2.09091\n"
+            "Quarta corta: 2.33333\n"
+            "\n");
+}
+
+struct header_case {
+  char layout;
+  std::string header;
+
+  friend void PrintTo(const header_case& c, std::ostream* os) { *os << "layout " << c.layout; }
+};
+
+class SpeedTableHeader : public testing::TestWithParam<header_case> {};
+
+TEST_P(SpeedTableHeader, EndsEachLabelAboveItsColumn) {
+  const report r = write_report({14, 65}, GetParam().layout, '0');
+  ASSERT_EQ(r.table_lines.size(), 3u + 2 * 23);
+  EXPECT_EQ(r.table_lines[0], "");
+  EXPECT_EQ(r.table_lines[1], GetParam().header);
+  EXPECT_EQ(r.table_lines[2], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLayout, SpeedTableHeader,
+    testing::Values(header_case{'3', "             Prima   Seconda   Terza "},
+                    header_case{'4', "             Prima   Seconda     Terza  Quarta "},
+                    header_case{'c', "             Prima   Seconda     Terza  Quarta "},
+                    header_case{'i',
+                                "             Prima   Seconda     Terza    Quarta  Quarta "
+                                "corta "}));
+
+TEST(SpeedTable, HasTwentyThreeRowsAlignedOnTheirColumns) {
+  const struct {
+    char layout;
+    std::vector<std::size_t> column_ends;
+  } layouts[] = {{'3', {18, 28, 38}},
+                 {'4', {18, 28, 38, 48}},
+                 {'c', {18, 28, 38, 48}},
+                 {'i', {18, 28, 38, 48, 62}}};
+  for (const auto& [code, column_ends] : layouts) {
+    const report r = write_report({14, 65}, code, '5');
+    for (int rpm = 1000; rpm <= 12000; rpm += 500) {
+      const std::string line = row(r, rpm);
+      SCOPED_TRACE(line);
+      EXPECT_EQ(line.substr(0, 8), (rpm < 10000 ? "  " : " ") + std::to_string(rpm) + ": ");
+      EXPECT_EQ(line.size(), column_ends.back());
+      for (std::size_t end : column_ends) {
+        EXPECT_NE(line[end - 1], ' ');
+        if (end < line.size()) {
+          EXPECT_EQ(line[end], ' ');
+        }
+      }
+      EXPECT_EQ(r.table_lines.at(4 + 2 * (rpm - 1000) / 500), "");
+    }
+  }
+}
+
+TEST(SpeedTable, WritesSpeedsInGeneralNotationAtThreeDigits) {
+  const report four = write_report({14, 65}, '4', '0');
+  EXPECT_EQ(row(four, 1000), "  1000:       2.81      4.23      5.88      7.81");
+  EXPECT_EQ(row(four, 4500), "  4500:       12.7        19      26.4      35.1");
+  EXPECT_EQ(row(four, 12000), " 12000:       33.8      50.8      70.5      93.7");
+
+  const report beside = write_report({14, 65}, 'i', '0');
+  EXPECT_EQ(row(beside, 1000), row(four, 1000) + "             7");
+  EXPECT_EQ(row(beside, 12000), row(four, 12000) + "            84");
+
+  // Short gearing on a big bell: past 100 km/h no decimals are left.
+  const report fast = write_report({20, 40}, '3', '5');
+  EXPECT_EQ(row(fast, 12000), " 12000:       84.3       150       234");
+}
+
+TEST(SpeedTable, SwitchesToScientificNotationFromAThousand) {
+  // A pinion of 1000 on a bell of 1: 13.1 km/h per rpm in first gear.
+  const report r = write_report({1000, 1}, '3', '0');
+  EXPECT_EQ(row(r, 1000), "  1000:   1.31e+04  2.33e+04  3.63e+04");
+}
+
+TEST(SpeedTable, WritesTheHalfwaySpeedsAsExtendedPrecisionLeavesThem) {
+  EXPECT_EQ(row(write_report({14, 64}, 'c', '0'), 8000).substr(38), "      56.8");
+  EXPECT_EQ(row(write_report({22, 72}, '4', '5'), 10000).substr(28, 10), "      89.7");
+}
+
+}  // namespace
+}  // namespace tirvo
