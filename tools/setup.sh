@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, if any is missing, plus any named as arguments.
 # Runs apt-get as root, through sudo when needed.
 set -euo pipefail
-packages=(cmake make g++ libgtest-dev "$@")
+packages=(cmake make g++ libgtest-dev python3 "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Drives the built program the way a person does: at a real (pseudo-)terminal, and with
+standard output that fails or is closed early.
+
+Usage: terminal_test.py path/to/tirvo
+"""
+import os
+import pty
+import select
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+PROGRAM = None
+PINION_QUESTION = b"Inserisci il numero dei denti del pignoncino: "
+BELL_QUESTION = b"Inserisci il numero dei denti della campana: "
+GEARBOX_QUESTION = b"premi [i]. "
+TYRE_QUESTION = b"oppure per 3.50-10'' [5]? "
+GO_ON_QUESTION = b"(premere [s] per continuare) "
+EXIT_PROMPT = b"Premi [q] seguito da [INVIO] per uscire. "
+
+
+class Terminal:
+    """The program on the slave side of a pseudo-terminal; the test types on the master side."""
+
+    def __init__(self):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execv(PROGRAM, [PROGRAM])
+            finally:
+                os._exit(127)
+        self.screen = b""
+
+    def read_for(self, seconds):
+        """Whatever the program writes within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                break
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:  # the program has ended and closed the terminal
+                break
+            if not chunk:
+                break
+            self.screen += chunk
+        return self.screen
+
+    def wait_for(self, text, seconds=10):
+        deadline = time.monotonic() + seconds
+        while text not in self.screen:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{text!r} did not appear; screen ends {self.screen[-300:]!r}")
+            self.read_for(0.05)
+
+    def type(self, text):
+        self.screen = b""
+        os.write(self.master, text)
+
+    def exit_status(self, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.read_for(0.05)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                return os.waitstatus_to_exitcode(status)
+        os.kill(self.pid, signal.SIGKILL)
+        raise AssertionError("the program did not end")
+
+
+class AtATerminal(unittest.TestCase):
+    def test_a_rider_answers_the_questions(self):
+        term = Terminal()
+        term.wait_for(PINION_QUESTION)  # on screen before anything is typed
+        term.type(b"\r")  # Enter alone: the question keeps waiting
+        self.assertNotIn(BELL_QUESTION, term.read_for(0.5))
+        term.type(b"14\r")
+        term.wait_for(BELL_QUESTION)
+        term.type(b"65\r")
+        term.wait_for(GEARBOX_QUESTION)
+        term.type(b"i\r")
+        term.wait_for(TYRE_QUESTION)
+        term.type(b"0\r")
+        term.wait_for(GO_ON_QUESTION)
+        self.assertIn(b"Hai scelto la primaria 14/65. ", term.screen)
+        self.assertIn(b" 12000:       33.8      50.8      70.5      93.7            84", term.screen)
+        term.type(b"n\r")
+        term.wait_for(EXIT_PROMPT)
+        term.type(b"\r")  # Enter alone does not end the final wait
+        term.read_for(0.5)
+        self.assertEqual(os.waitpid(term.pid, os.WNOHANG)[0], 0, "ended on Enter alone")
+        term.type(b"q\r")
+        self.assertEqual(term.exit_status(), 0)
+
+    def test_the_end_of_file_key_ends_the_program(self):
+        term = Terminal()
+        term.wait_for(PINION_QUESTION)
+        term.type(b"14\r")
+        term.wait_for(BELL_QUESTION)
+        term.type(b"\x04")  # Ctrl-D at the start of a line: the end of input
+        term.wait_for(EXIT_PROMPT)
+        self.assertEqual(term.exit_status(), 0)
+
+
+class WhenTheOutputFails(unittest.TestCase):
+    def test_a_full_device_gives_status_1_and_one_line(self):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([PROGRAM], input=b"14 65 4 0 n q\n", stdout=full,
+                                  stderr=subprocess.PIPE, timeout=10)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.count(b"\n"), 1)
+        self.assertTrue(done.stderr.endswith(b"\n"))
+
+    def test_a_full_device_does_not_wait_for_the_terminal(self):
+        # Nobody can see the questions, so nothing typed is waited for.
+        pid, master = pty.fork()
+        if pid == 0:
+            try:
+                full = os.open("/dev/full", os.O_WRONLY)
+                os.dup2(full, 1)
+                os.execv(PROGRAM, [PROGRAM])
+            finally:
+                os._exit(127)
+        deadline = time.monotonic() + 10
+        while not (done := os.waitpid(pid, os.WNOHANG))[0]:
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                self.fail("the program waited for input")
+            time.sleep(0.05)
+        os.close(master)
+        self.assertEqual(os.waitstatus_to_exitcode(done[1]), 1)
+
+    def test_a_reader_closing_the_pipe_does_not_make_it_hang(self):
+        program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        program.stdout.read(100)
+        program.stdout.close()
+        try:
+            for _ in range(1000):
+                program.stdin.write(b"14 65 i 0 s\n")
+                program.stdin.flush()
+        except BrokenPipeError:
+            pass
+        try:
+            program.stdin.close()
+        except BrokenPipeError:
+            pass
+        status = program.wait(timeout=10)
+        # Ended by the broken pipe: by its signal, or by reporting the failed write.
+        self.assertIn(status, (-signal.SIGPIPE, 1))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
