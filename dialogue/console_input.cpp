@@ -24,7 +24,13 @@ bool is_exponent_letter(char c) { return c == 'e' || c == 'E'; }
 
 std::optional<char> console_reader::peek() {
   if (ended_) return std::nullopt;
-  const traits::int_type c = input_.sgetc();
+  traits::int_type c = traits::eof();
+  try {
+    c = input_.sgetc();
+  } catch (const std::ios_base::failure&) {
+    // Some libraries throw from the buffer when the input cannot be read at all (a closed or
+    // write-only descriptor, a directory); there is nothing more to read then.
+  }
   if (traits::eq_int_type(c, traits::eof())) {
     ended_ = true;
     return std::nullopt;

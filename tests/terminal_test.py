@@ -148,9 +148,19 @@ class WhenTheOutputFails(unittest.TestCase):
             program.stdin.close()
         except BrokenPipeError:
             pass
-        status = program.wait(timeout=10)
-        # Ended by the broken pipe: by its signal, or by reporting the failed write.
-        self.assertIn(status, (-signal.SIGPIPE, 1))
+        self.assertEqual(program.wait(timeout=10), 1)
+
+
+class WhenTheInputCannotBeRead(unittest.TestCase):
+    def test_an_unreadable_input_counts_as_its_end(self):
+        for name, stdin in (("a directory", os.open("/", os.O_RDONLY)),
+                            ("a write-only descriptor", os.open("/dev/null", os.O_WRONLY))):
+            with self.subTest(name):
+                done = subprocess.run([PROGRAM], stdin=stdin, capture_output=True, timeout=10)
+                os.close(stdin)
+                self.assertEqual(done.returncode, 0)
+                self.assertTrue(done.stdout.endswith(b"\n\n" + EXIT_PROMPT + b"\n"))
+                self.assertEqual(done.stderr, b"")
 
 
 if __name__ == "__main__":
