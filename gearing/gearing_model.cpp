@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+
+#include "gearing/extended_arithmetic.h"
 
 namespace tirvo {
 namespace {
-
-// The ratios and speeds are computed the way the original calculator computed them on x87
-// hardware: every quotient and product is formed with a 64-bit significand and rounded to a
-// double only where it is stored. That decides the last digit of speeds lying exactly halfway
-// between two three-digit texts, so plain double arithmetic is not good enough.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "tirvo needs long double with a 64-bit significand (x86 extended precision)");
-using extended = long double;
 
 // Each constant is the double nearest to the exact value.
 constexpr double first = 5.8;
@@ -76,20 +69,23 @@ const tyre_size* find_tyre_size(char code) { return find_by_code(tyre_sizes, cod
 
 std::vector<gear_line> compute_gear_lines(const primary_drive& drive, const gearbox_layout& layout,
                                           const tyre_size& tyre) {
-  // The primary reduction stays at working precision: it is never stored on its own.
-  const extended primary = extended{drive.bell_teeth} / drive.pinion_teeth;
+  // Every quotient and product is formed with a 64-bit significand and rounded to a double only
+  // where it is stored, as the calculator has always computed them on x87 hardware; that decides
+  // the last digit of speeds lying exactly halfway between two three-digit texts. The primary
+  // reduction is never stored on its own, so it stays at 64 bits.
+  const extended primary = divide(drive.bell_teeth, drive.pinion_teeth);
   std::vector<gear_line> lines;
   lines.reserve(layout.gears.size());
   for (const layout_gear& gear : layout.gears) {
-    const double overall_ratio = static_cast<double>(primary * gear.gear_constant);
-    const double speed_factor = static_cast<double>(extended{tyre.tyre_factor} / overall_ratio);
-    lines.push_back({overall_ratio, speed_factor});
+    const double overall_ratio = to_double(multiply(primary, gear.gear_constant));
+    lines.push_back({overall_ratio, to_double(divide(tyre.tyre_factor, overall_ratio))});
   }
   return lines;
 }
 
 double road_speed(const gear_line& line, std::int32_t engine_rpm) {
-  return static_cast<double>(extended{static_cast<double>(engine_rpm)} * line.speed_factor);
+  // Every int32 is exact in a double.
+  return to_double(multiply(to_extended(static_cast<double>(engine_rpm)), line.speed_factor));
 }
 
 }  // namespace tirvo

@@ -91,23 +91,31 @@ TEST(ExtendedArithmeticTest, GearingChainsGiveTheHardwareDigits) {
   }
 }
 
-TEST(ExtendedArithmeticTest, QuotientsKeepSixtyFourBits) {
-  struct quotient {
-    double dividend, divisor;
+TEST(ExtendedArithmeticTest, ResultsKeepSixtyFourBits) {
+  struct result {
+    const char* what;
+    extended (*compute)();
     extended expected;
   };
-  const quotient quotients[] = {
-      // 1/3 = 1.0101...b * 2^-2: the 65th bit is 1 and more ones follow, so it rounds up. Taken
-      // for a tie, it would stay even and end in ...AAAA.
-      {1, 3, finite(false, -2, 0xAAAA'AAAA'AAAA'AAAB)},
-      // 64/14 = 100.100100...b: the 65th bit is 0.
-      {64, -14, finite(true, 2, 0x9249'2492'4924'9249)},
-      // The smallest subnormal over the largest double, far below any double but not below this.
-      {0x1p-1074, 0x1.fffffffffffffp+1023, finite(false, -2098, 0x8000'0000'0000'0400)},
+  const result results[] = {
+      // 1.0101...b * 2^-2: the 65th bit is 1 and more ones follow, so it rounds up. Taken for a
+      // tie, it would stay even and end in ...AAAA.
+      {"1 / 3", [] { return divide(1, 3); }, finite(false, -2, 0xAAAA'AAAA'AAAA'AAAB)},
+      // 100.100100...b: the 65th bit is 0.
+      {"64 / -14", [] { return divide(64, -14); }, finite(true, 2, 0x9249'2492'4924'9249)},
+      // Far below any double, but not below this format.
+      {"smallest subnormal / largest double",
+       [] { return divide(0x1p-1074, 0x1.fffffffffffffp+1023); },
+       finite(false, -2098, 0x8000'0000'0000'0400)},
+      // 3 * (2^63 + 1) = 0x1'8000'0000'0000'0003: exactly halfway, the odd kept bits round up.
+      {"tie, odd kept", [] { return multiply(finite(false, 0, top_bit | 1), 3); },
+       finite(false, 1, 0xC000'0000'0000'0002)},
+      // 3 * (2^63 + 3) = 0x1'8000'0000'0000'0009: exactly halfway, the even kept bits stay.
+      {"tie, even kept", [] { return multiply(finite(true, 0, top_bit | 3), 3); },
+       finite(true, 1, 0xC000'0000'0000'0004)},
   };
-  for (const quotient& q : quotients) {
-    EXPECT_EQ(describe(divide(q.dividend, q.divisor)), describe(q.expected))
-        << describe(q.dividend) << " / " << describe(q.divisor);
+  for (const result& r : results) {
+    EXPECT_EQ(describe(r.compute()), describe(r.expected)) << r.what;
   }
 }
 
@@ -142,8 +150,8 @@ TEST(ExtendedArithmeticTest, RoundingAndSpecialValues) {
       {"0 * inf", [] { return to_double(multiply(to_extended(0), infinity)); }, quiet_nan},
       {"nan * x", [] { return to_double(multiply(to_extended(quiet_nan), 2)); }, quiet_nan},
       {"-inf * -x", [] { return to_double(multiply(to_extended(-infinity), -2)); }, infinity},
-      {"subnormal * x", [] { return to_double(multiply(to_extended(-0x1p-1074), 0x1p+1074)); },
-       -1.0},
+      {"subnormal * x", [] { return to_double(multiply(to_extended(-0x1p-1074), 0x1.8p+1000)); },
+       -0x1.8p-74},
   };
   for (const result& r : results) {
     const double got = r.compute();
@@ -508,10 +516,10 @@ void double_subnormals(std::mt19937_64& random, std::vector<operation>& cases) {
     std::uint64_t significand = random() | top_bit;
     if (coin(random) && dropped <= 64) {
       const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+      // With nothing kept, half is the top bit itself and cannot be undercut.
       const std::uint64_t kept = dropped == 64 ? 0 : significand & ~(2 * half - 1);
       const std::uint64_t offsets[] = {0, 1, ~std::uint64_t{0}};
-      significand = kept | (half + offsets[random() % std::size(offsets)]);
-      significand |= top_bit;
+      significand = kept | (half + offsets[random() % (dropped == 64 ? 2 : 3)]);
     }
     cases.push_back(rounding(finite(coin(random), exponent, significand)));
   }
