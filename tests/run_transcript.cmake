@@ -1,4 +1,5 @@
-# Runs PROGRAM with INPUT as its standard input and compares what it writes with EXPECTED.
+# Runs PROGRAM (a command line: an emulator may come first) with INPUT as its standard input and
+# compares what it writes with EXPECTED, whose line ends become CR LF when LINE_END is CRLF.
 get_filename_component(actual_dir ${ACTUAL} DIRECTORY)
 file(MAKE_DIRECTORY ${actual_dir})
 execute_process(COMMAND ${PROGRAM}
@@ -7,6 +8,12 @@ execute_process(COMMAND ${PROGRAM}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}, expected 0")
+endif()
+if(LINE_END STREQUAL "CRLF")
+  file(READ ${EXPECTED} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(EXPECTED ${ACTUAL}.expected)
+  file(WRITE ${EXPECTED} "${text}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${ACTUAL}
   RESULT_VARIABLE different)
