@@ -47,42 +47,36 @@ class console {
 
 enum class pass_end { finished, input_ended };
 
-// Asks for one tooth count. On an unreadable count the pass is abandoned with its message and the
-// rest of the line is dropped, so the same bad text cannot answer the following questions.
-std::optional<double> ask_tooth_count(console& con, std::string_view question, pass_end& end) {
+using outcome = console_reader::number::outcome;
+
+// Asks for one tooth count. An unreadable count gets its message, and the rest of its line is
+// dropped so that the same bad text cannot answer the following questions.
+console_reader::number ask_tooth_count(console& con, std::string_view question) {
   write_text(con.out(), question);
   const console_reader::number count = con.read_number();
-  switch (count.result) {
-    case console_reader::number::outcome::read:
-      return count.value;
-    case console_reader::number::outcome::not_a_number:
-      write_line_end(con.out());
-      write_text(con.out(), texts::unreadable_tooth_count);
-      write_line_end(con.out());
-      con.discard_line();
-      end = pass_end::finished;
-      return std::nullopt;
-    case console_reader::number::outcome::end_of_input:
-      break;
+  if (count.result == outcome::not_a_number) {
+    write_line_end(con.out());
+    write_text(con.out(), texts::unreadable_tooth_count);
+    write_line_end(con.out());
+    con.discard_line();
   }
-  end = pass_end::input_ended;
-  return std::nullopt;
+  return count;
+}
+
+pass_end abandoned(const console_reader::number& count) {
+  return count.result == outcome::end_of_input ? pass_end::input_ended : pass_end::finished;
 }
 
 pass_end run_pass(console& con) {
   std::ostream& out = con.out();
-  pass_end end = pass_end::finished;
-
   write_line_ends(out, 2);
-  primary_drive drive{};
-  const std::optional<double> pinion = ask_tooth_count(con, texts::pinion_question, end);
-  if (!pinion) return end;
-  drive.pinion_teeth = *pinion;
+  const console_reader::number pinion = ask_tooth_count(con, texts::pinion_question);
+  if (pinion.result != outcome::read) return abandoned(pinion);
   write_line_end(out);
-  const std::optional<double> bell = ask_tooth_count(con, texts::bell_question, end);
-  if (!bell) return end;
-  drive.bell_teeth = *bell;
+  const console_reader::number bell = ask_tooth_count(con, texts::bell_question);
+  if (bell.result != outcome::read) return abandoned(bell);
   write_line_end(out);
+  const primary_drive drive{pinion.value, bell.value};
   // "<= 0" also rejects -0.
   if (drive.bell_teeth <= 0 || drive.pinion_teeth <= 0) {
     write_text(out, texts::tooth_error);
