@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Checks what a built tree installs: `cmake --install` into a scratch prefix, then the .tar.gz
+# and the .deb that CPack makes; the .deb is installed with dpkg -i, the installed /usr/bin/tirvo
+# runs every transcript in tests/transcripts, and dpkg -r removes the package again.
+# Needs dpkg-dev and file (bash tools/setup.sh dpkg-dev file); runs dpkg through sudo when not
+# root. Refuses to run when a tirvo package is already installed, so it never removes one it did
+# not install itself.
+# Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+version=1.2
+maintainer='tirvo developers <tirvo@example.com>'
+
+fail() {
+  echo "check_packages: $*" >&2
+  exit 1
+}
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+scratch=$(mktemp -d)
+installed_deb=false
+clean_up() {
+  if $installed_deb; then "${as_root[@]}" dpkg -r tirvo >/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap clean_up EXIT
+
+# Runs PROGRAM on every transcript's input and compares its output byte for byte.
+check_transcripts() {
+  local program=$1 input name status
+  for input in tests/transcripts/*.in; do
+    name=$(basename "$input" .in)
+    status=0
+    "$program" <"$input" >"$scratch/$name.actual" || status=$?
+    [ "$status" -eq 0 ] || fail "$program: exit status $status on $name, expected 0"
+    cmp "tests/transcripts/$name.out" "$scratch/$name.actual" ||
+      fail "$program: output on $name differs from tests/transcripts/$name.out"
+  done
+  echo "$program: every transcript in tests/transcripts matches"
+}
+
+# A failed standard output gives exit status 1 and one line on standard error.
+check_write_failure() {
+  local program=$1 status=0
+  "$program" </dev/null >/dev/full 2>"$scratch/stderr" || status=$?
+  [ "$status" -eq 1 ] || fail "$program: exit status $status with a full standard output, expected 1"
+  [ "$(wc -l <"$scratch/stderr")" -eq 1 ] ||
+    fail "$program: expected one line on standard error, got: $(cat "$scratch/stderr")"
+}
+
+echo "== cmake --install --prefix"
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[ -x "$scratch/prefix/bin/tirvo" ] || fail "cmake --install did not install bin/tirvo"
+cmp doc/tirvo.1 "$scratch/prefix/share/man/man1/tirvo.1" ||
+  fail "cmake --install did not install share/man/man1/tirvo.1"
+check_transcripts "$scratch/prefix/bin/tirvo"
+
+echo "== cpack"
+rm -f "$build"/packages/tirvo*.deb "$build"/packages/tirvo*.tar.gz
+cpack --config "$build/CPackConfig.cmake" -B "$build/packages"
+deb="$build/packages/tirvo_${version}_$(dpkg --print-architecture).deb"
+tgz="$build/packages/tirvo-$version-Linux.tar.gz"
+[ -f "$deb" ] || fail "cpack made no $deb"
+[ -f "$tgz" ] || fail "cpack made no $tgz"
+
+echo "== $tgz"
+tar -xzf "$tgz" -C "$scratch"
+root="$scratch/tirvo-$version-Linux"
+[ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "./bin/tirvo ./share/man/man1/tirvo.1 " ] ||
+  fail "$tgz should hold bin/tirvo and share/man/man1/tirvo.1 and nothing else"
+check_transcripts "$root/bin/tirvo"
+
+echo "== $deb"
+dpkg-deb --info "$deb"
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = tirvo ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)', expected utils"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "Architecture is '$(field Architecture)'"
+# Computed by dpkg-shlibdeps: the C and C++ runtimes the program links, with versions.
+for library in libc6 libstdc++6; do
+  field Depends | tr ',' '\n' | grep -q "^ *$library (>= [^)]*)\$" ||
+    fail "Depends '$(field Depends)' lacks a versioned $library"
+done
+[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort | tr '\n' ' ')" = \
+  "./usr/bin/tirvo ./usr/share/man/man1/tirvo.1 " ] ||
+  fail "$deb should hold /usr/bin/tirvo and /usr/share/man/man1/tirvo.1 and nothing else"
+
+if dpkg-query -W -f='${Status}' tirvo 2>/dev/null | grep -q 'install ok installed'; then
+  fail "a tirvo package is installed already; remove it (dpkg -r tirvo) and run again"
+fi
+"${as_root[@]}" dpkg -i "$deb"
+installed_deb=true
+[ "$(command -v tirvo)" = /usr/bin/tirvo ] || fail "tirvo is not /usr/bin/tirvo after dpkg -i"
+dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1 || fail "dpkg -L lists no manual page"
+check_transcripts /usr/bin/tirvo
+check_write_failure /usr/bin/tirvo
+"${as_root[@]}" dpkg -r tirvo
+installed_deb=false
+[ ! -e /usr/bin/tirvo ] || fail "/usr/bin/tirvo is still there after dpkg -r"
+echo "dpkg -i, the installed program and dpkg -r: all good"
