@@ -16,29 +16,35 @@ constexpr double third = 25.0 / 9.0;
 constexpr double top = 23.0 / 11.0;  // third of the three-speed, fourth of the four-speed
 constexpr double short_fourth = 7.0 / 3.0;
 
+// The first three gears of the four-speed layouts, as the report shows them.
+constexpr layout_gear first_gear{first, "Prima: ", "Prima", 18, 10};
+constexpr layout_gear second_gear{second, "Seconda: ", "Seconda", 10, 10};
+constexpr layout_gear third_gear{third, "Terza: ", "Terza", 10, 10};
+
+// The header line ends inside the last gear's cell, with its blank and newline.
 constexpr std::array three_speed{
-    layout_gear{first, "Prima: ", "Prima", 18, 10},
+    first_gear,
     layout_gear{second_three_speed, "Seconda: ", "Seconda", 10, 10},
     layout_gear{top, "Terza: ", "Terza \n", 10, 10},
 };
 constexpr std::array four_speed{
-    layout_gear{first, "Prima: ", "Prima", 18, 10},
-    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
-    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    first_gear,
+    second_gear,
+    third_gear,
     layout_gear{top, "Quarta: ", "Quarta \n", 10, 10},
 };
 // The short fourth takes the fourth gear's place and its texts.
 constexpr std::array short_four_speed{
-    layout_gear{first, "Prima: ", "Prima", 18, 10},
-    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
-    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    first_gear,
+    second_gear,
+    third_gear,
     layout_gear{short_fourth, "Quarta: ", "Quarta \n", 10, 10},
 };
 // The four-speed with the short fourth as a fifth column beside it.
 constexpr std::array four_speed_and_short{
-    layout_gear{first, "Prima: ", "Prima", 18, 10},
-    layout_gear{second, "Seconda: ", "Seconda", 10, 10},
-    layout_gear{third, "Terza: ", "Terza", 10, 10},
+    first_gear,
+    second_gear,
+    third_gear,
     layout_gear{top, "Quarta: ", "Quarta", 10, 10},
     layout_gear{short_fourth, "Quarta corta: ", "Quarta corta \n", 16, 14},
 };
