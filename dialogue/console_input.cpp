@@ -1,7 +1,10 @@
 #include "dialogue/console_input.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -19,6 +22,69 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
 bool is_exponent_letter(char c) { return c == 'e' || c == 'E'; }
+
+// A decimal number as typed, held in bounded space however many digits it has. Past the first
+// 800 significant digits only whether a dropped digit was non-zero can matter for the nearest
+// double (its halfway points have at most 767 significant digits), so that is all that is kept.
+class decimal {
+ public:
+  bool negative = false;
+  bool negative_exponent = false;
+
+  void add_digit(char digit, bool after_point) {
+    if (digits_.empty() && digit == '0') {  // a leading zero only places the point
+      if (after_point) --scale_;
+      return;
+    }
+    if (digits_.size() < kept_digits) {
+      digits_.push_back(digit);
+      if (after_point) --scale_;
+    } else {
+      dropped_nonzero_ = dropped_nonzero_ || digit != '0';
+      if (!after_point) ++scale_;
+    }
+  }
+
+  void add_exponent_digit(char digit) {
+    exponent_ = std::min<std::int64_t>(exponent_ * 10 + (digit - '0'), exponent_limit);
+  }
+
+  // The nearest double; none beyond the range of a double or when a non-zero value would
+  // become zero.
+  std::optional<double> value() const {
+    if (digits_.empty()) return negative ? -0.0 : 0.0;
+    std::string text = digits_;
+    std::int64_t power = scale_ + (negative_exponent ? -exponent_ : exponent_);
+    if (dropped_nonzero_) {  // anything between this digit string and the next one
+      text.push_back('1');
+      --power;
+    }
+    // The power of ten of the leading digit; far beyond a double's range either way.
+    const std::int64_t magnitude = power + static_cast<std::int64_t>(text.size()) - 1;
+    if (magnitude > 400 || magnitude < -400) return std::nullopt;
+
+    text.push_back('e');
+    std::array<char, 24> power_digits;
+    const auto written =
+        std::to_chars(power_digits.data(), power_digits.data() + power_digits.size(), power);
+    text.append(power_digits.data(), written.ptr);
+    double value = 0.0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || value == 0.0) return std::nullopt;
+    return negative ? -value : value;
+  }
+
+ private:
+  static constexpr std::size_t kept_digits = 800;
+  static constexpr std::int64_t exponent_limit = 1'000'000'000'000;
+
+  std::string digits_;  // the significant digits, no leading zeros
+  bool dropped_nonzero_ = false;
+  std::int64_t scale_ = 0;  // the value is digits_ * 10^(scale_ + exponent)
+  std::int64_t exponent_ = 0;
+};
 
 }  // namespace
 
@@ -51,43 +117,40 @@ bool console_reader::skip_white_space() {
 console_reader::number console_reader::read_number() {
   if (!skip_white_space()) return {number::outcome::end_of_input, 0.0};
 
-  std::string taken;
+  decimal typed;
+  bool taken_any = false;
   bool seen_point = false;
   bool seen_exponent = false;
   bool mantissa_has_digit = false;
-  bool mantissa_nonzero = false;
   bool exponent_has_digit = false;
+  char previous = '\0';
   for (std::optional<char> c = peek(); c; c = peek()) {
-    const bool fits = is_digit(*c) || (is_sign(*c) && taken.empty()) ||
-                      (is_sign(*c) && seen_exponent && is_exponent_letter(taken.back())) ||
+    const bool fits = is_digit(*c) || (is_sign(*c) && !taken_any) ||
+                      (is_sign(*c) && seen_exponent && is_exponent_letter(previous)) ||
                       (*c == '.' && !seen_point && !seen_exponent) ||
-                      (is_exponent_letter(*c) && !seen_exponent && !taken.empty());
+                      (is_exponent_letter(*c) && !seen_exponent && taken_any);
     if (!fits) break;
-    if (is_digit(*c)) {
-      if (seen_exponent) {
-        exponent_has_digit = true;
-      } else {
-        mantissa_has_digit = true;
-        mantissa_nonzero = mantissa_nonzero || *c != '0';
-      }
+    if (is_digit(*c) && seen_exponent) {
+      typed.add_exponent_digit(*c);
+      exponent_has_digit = true;
+    } else if (is_digit(*c)) {
+      typed.add_digit(*c, seen_point);
+      mantissa_has_digit = true;
+    } else if (is_sign(*c)) {
+      (seen_exponent ? typed.negative_exponent : typed.negative) = *c == '-';
     }
     seen_point = seen_point || *c == '.';
     seen_exponent = seen_exponent || is_exponent_letter(*c);
-    taken.push_back(*c);
+    taken_any = true;
+    previous = *c;
     take();
   }
 
   const number not_a_number{number::outcome::not_a_number, 0.0};
   if (!mantissa_has_digit || (seen_exponent && !exponent_has_digit)) return not_a_number;
-
-  // from_chars takes no leading "+"; a "-" is left for it.
-  const char* first = taken.data() + (taken.front() == '+' ? 1 : 0);
-  const char* last = taken.data() + taken.size();
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error != std::errc{} || end != last || !std::isfinite(value)) return not_a_number;
-  if (value == 0.0 && mantissa_nonzero) return not_a_number;  // too small for a double
-  return {number::outcome::read, value};
+  const std::optional<double> value = typed.value();
+  if (!value) return not_a_number;
+  return {number::outcome::read, *value};
 }
 
 std::optional<char> console_reader::read_answer() {

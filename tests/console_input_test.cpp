@@ -82,6 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"", outcome::end_of_input, 0, ""},
         number_case{" \n\n  \r\n", outcome::end_of_input, 0, ""}));
 
+// 1 + 2^-53 lies exactly halfway between 1 and the next double, so it rounds to even (1); any
+// digit beyond it, however far out, decides for the next double.
+const std::string halfway_above_one = "1.00000000000000011102230246251565404236316680908203125";
+
+INSTANTIATE_TEST_SUITE_P(
+    LongNumbers, ReadNumber,
+    testing::Values(number_case{halfway_above_one, outcome::read, 1.0, ""},
+                    number_case{halfway_above_one + std::string(2000, '0') + "1 ", outcome::read,
+                                0x1.0000000000001p0, " "},
+                    number_case{halfway_above_one + std::string(2000, '0'), outcome::read, 1.0, ""},
+                    number_case{"0." + std::string(1000, '0') + "1e1000", outcome::read, 0.1, ""},
+                    number_case{"1" + std::string(500, '0') + "e-500", outcome::read, 1.0, ""},
+                    number_case{"1e" + std::string(1000, '0') + "5", outcome::read, 1e5, ""},
+                    number_case{"1e" + std::string(30, '9'), outcome::not_a_number, 0, ""},
+                    number_case{"1e-" + std::string(30, '9'), outcome::not_a_number, 0, ""},
+                    number_case{"0e" + std::string(30, '9'), outcome::read, 0, ""},
+                    number_case{std::string(400, '9') + "e-80", outcome::not_a_number, 0, ""},
+                    number_case{std::string(400, '9') + "e-100", outcome::read, 1e300, ""}));
+
 TEST(ReadNumber, ReadsAMillionDigitsWhole) {
   std::istringstream in("1" + std::string(1'000'000, '0') + "e-999999 x");
   console_reader reader(in);
