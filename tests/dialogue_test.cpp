@@ -39,6 +39,40 @@ TEST(Dialogue, ReadsHugeInputLikeItsShortEquivalent) {
   }
 }
 
+// Counts the flushes that have something to write: each is one write to the console.
+class write_counter : public std::stringbuf {
+ public:
+  int writes = 0;
+
+ protected:
+  int sync() override {
+    if (str().size() > written_) ++writes;
+    written_ = str().size();
+    return 0;
+  }
+
+ private:
+  std::size_t written_ = 0;
+};
+
+int writes_for(const std::string& input) {
+  std::istringstream in(input);
+  write_counter counter;
+  std::ostream out(&counter);
+  run_dialogue(in, out);
+  return counter.writes;
+}
+
+// Every line end written on its own is flushed, and so is each question before its read; nothing
+// else is. A pass of layout "i": 7 line ends and 4 questions before the listing, 8 line ends in the
+// listing, 48 in the table, the go-on question and its line end. A pass that ends in the tooth
+// error: 5 line ends and 2 questions, the go-on question and its line end.
+TEST(Dialogue, FlushesOncePerLineEndAndQuestion) {
+  const int one_pass = writes_for("14 65 i 0 n q\n");
+  EXPECT_EQ(writes_for("14 65 i 0 s 14 65 i 0 n q\n") - one_pass, 69);
+  EXPECT_EQ(writes_for("0 65 s 0 65 n q\n") - writes_for("0 65 n q\n"), 9);
+}
+
 // The output stream failing ends the dialogue at its next read instead of waiting for input that
 // answers questions nobody can see.
 TEST(Dialogue, StopsReadingWhenTheOutputFails) {

@@ -1,13 +1,18 @@
 # Runs PROGRAM (a command line: an emulator may come first) with INPUT as its standard input and
-# compares what it writes with EXPECTED, whose line ends become CR LF when LINE_END is CRLF.
+# compares what it writes with EXPECTED, whose line ends become CR LF when LINE_END is CRLF. A run
+# that can write its output says nothing on standard error.
 get_filename_component(actual_dir ${ACTUAL} DIRECTORY)
 file(MAKE_DIRECTORY ${actual_dir})
 execute_process(COMMAND ${PROGRAM}
   INPUT_FILE ${INPUT}
   OUTPUT_FILE ${ACTUAL}
+  ERROR_VARIABLE errors
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "exit status ${status}, expected 0")
+  message(FATAL_ERROR "exit status ${status}, expected 0\n${errors}")
+endif()
+if(NOT errors STREQUAL "")
+  message(FATAL_ERROR "unexpected standard error:\n${errors}")
 endif()
 if(LINE_END STREQUAL "CRLF")
   file(READ ${EXPECTED} text)

@@ -26,7 +26,7 @@ report write_report(primary_drive drive, char layout_code, char tyre_code) {
   report result{listing.str(), {}};
   std::istringstream split(table.str());
   for (std::string line; std::getline(split, line);) result.table_lines.push_back(line);
-  EXPECT_EQ(table.str().back(), '\n');
+  EXPECT_TRUE(table.str().ends_with('\n'));
   return result;
 }
 
@@ -124,7 +124,7 @@ TEST(SpeedTable, WritesSpeedsInGeneralNotationAtThreeDigits) {
   EXPECT_EQ(row(beside, 1000), row(four, 1000) + "             7");
   EXPECT_EQ(row(beside, 12000), row(four, 12000) + "            84");
 
-  // Short gearing on a big bell: past 100 km/h no decimals are left.
+  // A long primary: past 100 km/h no decimals are left.
   const report fast = write_report({20, 40}, '3', '5');
   EXPECT_EQ(row(fast, 12000), " 12000:       84.3       150       234");
 }
