@@ -63,7 +63,8 @@ console_reader::number ask_tooth_count(console& con, std::string_view question) 
   return count;
 }
 
-pass_end abandoned(const console_reader::number& count) {
+// How a pass ends that got no tooth count.
+pass_end ending_without(const console_reader::number& count) {
   return count.result == outcome::end_of_input ? pass_end::input_ended : pass_end::finished;
 }
 
@@ -71,10 +72,10 @@ pass_end run_pass(console& con) {
   std::ostream& out = con.out();
   write_line_ends(out, 2);
   const console_reader::number pinion = ask_tooth_count(con, texts::pinion_question);
-  if (pinion.result != outcome::read) return abandoned(pinion);
+  if (pinion.result != outcome::read) return ending_without(pinion);
   write_line_end(out);
   const console_reader::number bell = ask_tooth_count(con, texts::bell_question);
-  if (bell.result != outcome::read) return abandoned(bell);
+  if (bell.result != outcome::read) return ending_without(bell);
   write_line_end(out);
   const primary_drive drive{pinion.value, bell.value};
   // "<= 0" also rejects -0.
@@ -93,7 +94,8 @@ pass_end run_pass(console& con) {
   if (!tyre_answer) return pass_end::input_ended;
   write_line_end(out);
 
-  // Both questions are asked before either answer is tested; a pass reports one bad option.
+  // Both questions are asked before either answer is tested; the tyre answer is tested first,
+  // and a pass reports one bad option however many there are.
   const tyre_size* tyre = find_tyre_size(*tyre_answer);
   const gearbox_layout* layout = tyre ? find_gearbox_layout(*gearbox_answer) : nullptr;
   if (!layout) {
@@ -141,7 +143,7 @@ void run_dialogue(std::istream& in, std::ostream& out) {
   bool go_on = true;
   while (go_on) {
     if (run_pass(con) == pass_end::input_ended) {
-      write_line_end(out);
+      write_line_end(out);  // the line end that follows a go-on answer
       break;
     }
     go_on = ask_go_on(con);

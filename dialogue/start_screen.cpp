@@ -38,40 +38,46 @@ constexpr glyph letter_o{
     " ****** ", "********", "***  ***", "***  ***", "***  ***", "***  ***", "********", " ****** ",
 };
 
-constexpr int letter_gap = 4;
+constexpr std::size_t letter_gap = 4;
 constexpr int blank_lines_between_blocks = 8;
 
-// Every row is written to the banner's full width, trailing blanks included.
-void write_banner(std::ostream& out, int leading_blanks, std::initializer_list<glyph> letters,
-                  int trailing_blanks) {
+// Where a banner's first letter starts and how wide each of its rows is written, trailing blanks
+// included.
+struct banner {
+  std::size_t indent;
+  std::size_t width;
+};
+constexpr banner mark{22, 57};  // the maker's name stands under the mark's first letter
+constexpr banner title{11, 68};
+
+std::string banner_row(const banner& b, std::string_view content) {
+  std::string row(b.indent, ' ');
+  row.append(content);
+  row.resize(b.width, ' ');
+  row.push_back('\n');
+  return row;
+}
+
+void write_banner(std::ostream& out, const banner& b, std::initializer_list<glyph> letters) {
   for (std::size_t row = 0; row < glyph{}.size(); ++row) {
-    std::string line(static_cast<std::size_t>(leading_blanks), ' ');
+    std::string content;
     for (const glyph& letter : letters) {
-      if (line.size() > static_cast<std::size_t>(leading_blanks)) line.append(letter_gap, ' ');
-      line.append(letter[row]);
+      if (!content.empty()) content.append(letter_gap, ' ');
+      content.append(letter[row]);
     }
-    line.append(static_cast<std::size_t>(trailing_blanks), ' ');
-    line.push_back('\n');
-    write_text(out, line);
+    write_text(out, banner_row(b, content));
   }
 }
 
 }  // namespace
 
 void print_start_screen(std::ostream& out) {
-  constexpr int mark_indent = 22;  // the maker line starts under the mark's first letter
-  constexpr int mark_width = 57;
-
   write_line_ends(out, blank_lines_between_blocks);
-  write_banner(out, mark_indent, {letter_m, letter_r, letter_d}, 2);
+  write_banner(out, mark, {letter_m, letter_r, letter_d});
   write_line_end(out);
-  std::string maker_line(mark_indent, ' ');
-  maker_line.append(texts::maker_name);
-  maker_line.resize(mark_width, ' ');
-  maker_line.push_back('\n');
-  write_text(out, maker_line);
+  write_text(out, banner_row(mark, texts::maker_name));
   write_line_ends(out, blank_lines_between_blocks);
-  write_banner(out, 11, {letter_t, letter_i, letter_r, letter_v, letter_o}, 1);
+  write_banner(out, title, {letter_t, letter_i, letter_r, letter_v, letter_o});
   write_line_end(out);
   write_text(out, texts::version_line);
   write_line_ends(out, blank_lines_between_blocks);

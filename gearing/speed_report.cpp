@@ -1,5 +1,6 @@
 #include "gearing/speed_report.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,7 @@ constexpr int rpm_width = 6;
 
 void print_ratio_listing(std::ostream& out, const primary_drive& drive,
                          const gearbox_layout& layout, std::span<const gear_line> lines) {
+  assert(lines.size() == layout.gears.size());
   write_text(out, "Hai scelto la primaria ");
   write_number(out, drive.pinion_teeth, listing_precision);
   write_text(out, "/");
@@ -41,6 +43,7 @@ void print_ratio_listing(std::ostream& out, const primary_drive& drive,
 
 void print_speed_table(std::ostream& out, const gearbox_layout& layout,
                        std::span<const gear_line> lines) {
+  assert(lines.size() == layout.gears.size());
   write_line_end(out);
   // The last header cell carries the blank and the newline that end the header line.
   for (const layout_gear& gear : layout.gears) {
