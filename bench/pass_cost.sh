@@ -3,7 +3,10 @@
 # from the difference between a run of 110 passes and a run of 10 passes of layout "i".
 # Usage: bench/pass_cost.sh [path/to/tirvo]    (needs valgrind and strace)
 set -euo pipefail
-program=${1:-build/tirvo}
+program=$(realpath "${1:-$(dirname "$0")/../build/tirvo}")
+for tool in valgrind strace; do
+  command -v "$tool" >/dev/null || { echo "pass_cost.sh needs $tool" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

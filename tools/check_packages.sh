@@ -92,7 +92,12 @@ done
   fail "$deb should hold /usr/bin/tirvo and /usr/share/man/man1/tirvo.1 and nothing else"
 
 if dpkg-query -W -f='${Status}' tirvo 2>/dev/null | grep -q 'install ok installed'; then
-  fail "a tirvo package is installed already; remove it (dpkg -r tirvo) and run again"
+  # A run stopped between dpkg -i and dpkg -r leaves our own package behind; anything else
+  # named tirvo is not ours to remove.
+  [ "$(dpkg-query -W -f='${Maintainer}' tirvo)" = "$maintainer" ] ||
+    fail "a tirvo package of someone else's is installed; remove it (dpkg -r tirvo) and run again"
+  echo "removing the tirvo package an earlier run left installed"
+  "${as_root[@]}" dpkg -r tirvo
 fi
 "${as_root[@]}" dpkg -i "$deb"
 installed_deb=true
