@@ -3,13 +3,15 @@
 # and the .deb that CPack makes; the .deb is installed with dpkg -i, the installed /usr/bin/tirvo
 # runs every transcript in tests/transcripts, and dpkg -r removes the package again.
 # Needs dpkg-dev and file (bash tools/setup.sh dpkg-dev file); runs dpkg through sudo when not
-# root. Refuses to run when a tirvo package is already installed, so it never removes one it did
-# not install itself.
+# root. A tirvo package installed already is removed first only when it carries our maintainer
+# (a stopped run's leftover); anyone else's makes the check refuse to run.
 # Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-version=1.2
+# The version the build was configured with, from project(VERSION) in CMakeLists.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "check_packages: $build is not a configured build" >&2; exit 1; }
 maintainer='tirvo developers <tirvo@example.com>'
 
 fail() {
