@@ -13,21 +13,18 @@
   const ENDED_LINE = 'Programma terminato: premi Invio o \u00abRicomincia\u00bb per una nuova sessione.';
   const END_OF_INPUT = null;
 
-  const terminal = new Terminal({
-    convertEol: true,  // the program ends its lines with a bare newline, as on a console
-    cursorBlink: true,
-    fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-    fontSize: FONT_SIZE,
-    scrollback: 10000,
-    theme: { background: '#000000', foreground: '#e6e6e6' },
-  });
-  const fitAddon = new FitAddon.FitAddon();
-  terminal.loadAddon(fitAddon);
-  const container = document.getElementById('terminal');
-  terminal.open(container);
+  // The program starts first: its WebAssembly compiles while the terminal's script loads, and what
+  // it writes before the terminal exists waits for it here.
+  let terminal = null;
+  let fitAddon = null;
+  let early = [];  // [text, callback] written before the terminal was opened
+  function write(text, callback) {
+    if (terminal) terminal.write(text, callback);
+    else early.push([text, callback]);
+  }
 
   const tirvo = {
-    terminal,
+    terminal: null,
     waiting: false,  // the program waits for a line
     waits: 0,  // how many times `waiting` has turned true
     ended: false,  // the program has returned
@@ -39,7 +36,27 @@
   };
   window.tirvo = tirvo;
 
+  function openTerminal() {
+    terminal = new Terminal({
+      convertEol: true,  // the program ends its lines with a bare newline, as on a console
+      cursorBlink: true,
+      fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
+      fontSize: FONT_SIZE,
+      scrollback: 10000,
+      theme: { background: '#000000', foreground: '#e6e6e6' },
+    });
+    fitAddon = new FitAddon.FitAddon();
+    terminal.loadAddon(fitAddon);
+    terminal.open(document.getElementById('terminal'));
+    tirvo.terminal = terminal;
+    terminal.onData((data) => receive(data, false));
+    fit();
+    for (const [text, callback] of early) terminal.write(text, callback);
+    early = null;
+  }
+
   // --- fitting the terminal to its box
+
 
   function fit() {
     let fontSize = FONT_SIZE;
@@ -78,13 +95,13 @@
     run = current;
     tirvo.waiting = false;
     tirvo.ended = false;
-    terminal.reset();
+    if (terminal) terminal.reset();
     // Reverse wraparound: Backspace at the start of a row goes back over a wrapped line end.
-    terminal.write('\x1b[?45h');
+    write('\x1b[?45h');
     const live = () => run === current;
     createTirvo({
       tirvoWrite(bytes) {
-        if (live()) terminal.write(latin1(bytes));
+        if (live()) write(latin1(bytes));
       },
       tirvoTake(capacity) {
         if (current.queue.length === 0) return new Uint8Array(0);
@@ -104,22 +121,26 @@
         return new Promise((resolve) => {
           current.wake = resolve;
           // Waiting starts once the terminal shows everything written before the read.
-          terminal.write('', () => {
+          write('', () => {
             if (!live() || current.wake !== resolve) return;
             tirvo.waiting = true;
             tirvo.waits += 1;
-            if (tirvo.firstQuestionAt === null) tirvo.firstQuestionAt = performance.now();
+            if (tirvo.firstQuestionAt === null) {
+              tirvo.firstQuestionAt = performance.now();
+              // Only now: focusing costs a layout, which would delay the first question.
+              terminal.focus();
+            }
           });
         });
       },
       tirvoEnded() {
         if (!live()) return;
         current.ended = true;
-        terminal.write('', () => {
+        write('', () => {
           if (!live()) return;
           const atLineStart = terminal.buffer.active.cursorX === 0;
           // Dim, and the cursor hidden: nothing waits for an answer any more.
-          terminal.write((atLineStart ? '' : '\n') + '\x1b[2m' + ENDED_LINE + '\x1b[0m\x1b[?25l', () => {
+          write((atLineStart ? '' : '\n') + '\x1b[2m' + ENDED_LINE + '\x1b[0m\x1b[?25l', () => {
             if (live()) tirvo.ended = true;
           });
         });
@@ -159,12 +180,12 @@
     for (let i = 0; i < count && run.line.length > 0; i++) {
       echo += '\b \b'.repeat(echoOf(run.line.pop()).length);
     }
-    terminal.write(echo);
+    write(echo);
   }
 
   function insert(byte) {
     run.line.push(byte);
-    terminal.write(echoOf(byte));
+    write(echoOf(byte));
   }
 
   // Keys and pasted text arrive as characters: Enter (CR, or a pasted line end) sends the line
@@ -181,7 +202,7 @@
     for (const character of data) {
       const code = character.codePointAt(0);
       if (code === 0x0a || (!literal && code === 0x0d)) {
-        terminal.write('\n');
+        write('\n');
         endLine(true);
       } else if (literal) {
         if (code <= 0xff) insert(code);
@@ -197,15 +218,13 @@
     }
   }
 
-  terminal.onData((data) => receive(data, false));
-
-  document.getElementById('restart').addEventListener('click', () => {
-    start();
-    terminal.focus();
-  });
-  window.addEventListener('resize', fit);
-
-  fit();
   start();
-  terminal.focus();
+  document.addEventListener('DOMContentLoaded', () => {
+    openTerminal();
+    document.getElementById('restart').addEventListener('click', () => {
+      start();
+      terminal.focus();
+    });
+    window.addEventListener('resize', fit);
+  });
 })();
