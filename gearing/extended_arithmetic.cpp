@@ -65,7 +65,7 @@ product128 multiply_wide(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 extended to_extended(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bits_of(x);
   const bool negative = (bits & double_sign_bit) != 0;
   const auto biased_exponent = static_cast<std::int32_t>((bits >> double_fraction_bits) & 0x7FF);
   const std::uint64_t fraction = bits & double_fraction_mask;
@@ -156,15 +156,15 @@ double to_double(extended x) {
   const std::uint64_t sign = x.negative ? double_sign_bit : 0;
   switch (x.kind) {
     case category::zero:
-      return std::bit_cast<double>(sign);
+      return from_bits(sign);
     case category::infinity:
-      return std::bit_cast<double>(sign | double_infinity_bits);
+      return from_bits(sign | double_infinity_bits);
     case category::nan:
-      return std::bit_cast<double>(double_quiet_nan_bits);
+      return from_bits(double_quiet_nan_bits);
     case category::finite:
       break;
   }
-  if (x.exponent > double_max_exponent) return std::bit_cast<double>(sign | double_infinity_bits);
+  if (x.exponent > double_max_exponent) return from_bits(sign | double_infinity_bits);
 
   // Below the normal range the result has fewer bits, and it is rounded once straight to that
   // precision: rounding to 53 bits first and then to the subnormal would round twice.
@@ -172,7 +172,7 @@ double to_double(extended x) {
                           ? unused_low_bits
                           : unused_low_bits + (double_min_exponent - x.exponent);
   if (dropped > 64) {  // below half the smallest subnormal
-    return std::bit_cast<double>(sign);
+    return from_bits(sign);
   }
   std::uint64_t kept = dropped == 64 ? 0 : x.significand >> dropped;
   const bool round_bit = ((x.significand >> (dropped - 1)) & 1) != 0;
@@ -182,12 +182,12 @@ double to_double(extended x) {
   if (x.exponent < double_min_exponent) {
     // kept counts units of the smallest subnormal. If rounding reached 2^52 it has become the
     // smallest normal, and that very bit is the exponent field's 1.
-    return std::bit_cast<double>(sign | kept);
+    return from_bits(sign | kept);
   }
   // kept still includes the leading bit, which adds one to the exponent field; a carry out of
   // the significand adds one more and a carry past the largest double lands exactly on infinity.
   const auto field = static_cast<std::uint64_t>(x.exponent + double_exponent_bias - 1);
-  return std::bit_cast<double>(sign | ((field << double_fraction_bits) + kept));
+  return from_bits(sign | ((field << double_fraction_bits) + kept));
 }
 
 }  // namespace tirvo

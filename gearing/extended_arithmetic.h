@@ -1,8 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace tirvo {
+
+static_assert(sizeof(double) == sizeof(std::uint64_t));
+
+// A double's IEEE bit pattern, and the double of a bit pattern (memcpy, which every supported
+// library has, where std::bit_cast is not everywhere yet).
+inline std::uint64_t bits_of(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+inline double from_bits(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
 
 // A binary floating-point value with a 64-bit significand, the precision of the x87 registers the
 // ratios were originally computed in. It is built from integers only, so every platform gets the

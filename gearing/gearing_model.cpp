@@ -1,6 +1,5 @@
 #include "gearing/gearing_model.h"
 
-#include <algorithm>
 #include <array>
 
 #include "gearing/extended_arithmetic.h"
@@ -63,8 +62,10 @@ constexpr std::array<tyre_size, 2> tyre_sizes{{
 
 template <typename Row, std::size_t N>
 const Row* find_by_code(const std::array<Row, N>& table, char code) {
-  const auto row = std::ranges::find(table, code, &Row::code);
-  return row == table.end() ? nullptr : &*row;
+  for (const Row& row : table) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"2E3", outcome::read, 2000, ""}, number_case{"5e+3x", outcome::read, 5000, "x"},
         number_case{"25e-1", outcome::read, 2.5, ""}, number_case{"14,5", outcome::read, 14, ",5"},
         number_case{"1e5.3", outcome::read, 1e5, ".3"}, number_case{"1-2", outcome::read, 1, "-2"},
+        number_case{"1e1-2", outcome::read, 10, "-2"},
         number_case{"1.2.3", outcome::read, 1.2, ".3"},
         number_case{"1e5e6", outcome::read, 1e5, "e6"},
         number_case{"0x1p3", outcome::read, 0, "x1p3"},
@@ -91,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(number_case{halfway_above_one, outcome::read, 1.0, ""},
                     number_case{halfway_above_one + std::string(2000, '0') + "1 ", outcome::read,
                                 0x1.0000000000001p0, " "},
+                    number_case{
+                        halfway_above_one + std::string(2000, '0') + "1" + std::string(100, '0'),
+                        outcome::read, 0x1.0000000000001p0, ""},
                     number_case{halfway_above_one + std::string(2000, '0'), outcome::read, 1.0, ""},
                     number_case{"0." + std::string(1000, '0') + "1e1000", outcome::read, 0.1, ""},
                     number_case{"1" + std::string(500, '0') + "e-500", outcome::read, 1.0, ""},
@@ -100,6 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
                     number_case{"0e" + std::string(30, '9'), outcome::read, 0, ""},
                     number_case{std::string(400, '9') + "e-80", outcome::not_a_number, 0, ""},
                     number_case{std::string(400, '9') + "e-100", outcome::read, 1e300, ""}));
+
+// The ends of a double's range, where the nearest double is a subnormal, zero or infinite.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEdges, ReadNumber,
+    testing::Values(
+        number_case{"4.9406564584124654e-324", outcome::read, 0x1p-1074, ""},
+        // 2^-1075, halfway between zero and the smallest subnormal, rounds to even: zero.
+        number_case{
+            "2.470328229206232720882843964341106861825299013071623822127928412503377536351043"
+            "75932649918180817996189898282347722858865463328355177969898199387398005390939063"
+            "15035659515570226392290858392449105184435931802849936536152500319370457678249219"
+            "36562366986365848075700158576926990370631192827955855133292783433840935197801553"
+            "12465972635795746227664652728272200563740064854999770965994704540208281662262378"
+            "57393450736339007967761930577506740176324673600968951340535537458516661134223766"
+            "67860416215968046191446729184030053005753084904876539171138659164623952491262365"
+            "38818796362393732804238910186723484976682350898633885879256283027559956575244555"
+            "07255189313690836254779186948667994968324049705821028513185451396213837722826145"
+            "437693412532098591327667236328125e-324",
+            outcome::not_a_number, 0, ""},
+        number_case{"2.4703282292062328e-324", outcome::read, 0x1p-1074, ""},
+        number_case{"2.2250738585072011e-308", outcome::read, 0x0.fffffffffffffp-1022, ""},
+        number_case{"1.7976931348623157e308", outcome::read, 0x1.fffffffffffffp1023, ""},
+        // Just below the halfway point between the largest double and 2^1024, and just above it.
+        number_case{"1.7976931348623158079e308", outcome::read, 0x1.fffffffffffffp1023, ""},
+        number_case{"1.797693134862315808e308", outcome::not_a_number, 0, ""}));
 
 TEST(ReadNumber, ReadsAMillionDigitsWhole) {
   std::istringstream in("1" + std::string(1'000'000, '0') + "e-999999 x");

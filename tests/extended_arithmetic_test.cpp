@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +49,7 @@ std::string describe(const extended& x) {
 }
 
 bool same_double(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) ||
-         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
 // The model's three stages, written as the program computes them.
@@ -302,10 +300,10 @@ double random_double(std::mt19937_64& random) {
   const std::uint64_t fraction = random() >> 12;
   if (pick == 0) return special_doubles[random() % std::size(special_doubles)];
   if (pick < 4) {  // subnormal, sometimes with only a few bits
-    return std::bit_cast<double>(sign | (fraction >> (random() % 53)));
+    return from_bits(sign | (fraction >> (random() % 53)));
   }
   const std::uint64_t field = pick < 10 ? 1023 + random() % 64 - 32 : 1 + random() % 2046;
-  return std::bit_cast<double>(sign | (field << 52) | fraction);
+  return from_bits(sign | (field << 52) | fraction);
 }
 
 extended random_extended(std::mt19937_64& random) {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "gearing/extended_arithmetic.h"
 
 namespace tirvo {
 namespace {
@@ -149,14 +150,12 @@ TEST(RoadSpeed, IsEngineSpeedTimesSpeedFactor) {
 TEST(RoadSpeed, HalfwayValuesFallWhereExtendedPrecisionPutsThem) {
   const auto short_four = compute_gear_lines({14, 64}, layout('c'), tyre('0'));
   const double at_8000 = road_speed(short_four[3], 8000);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(at_8000),
-            std::bit_cast<std::uint64_t>(56.849999999999994));
+  EXPECT_EQ(bits_of(at_8000), bits_of(56.849999999999994));
   EXPECT_LT(at_8000, 56.85);
 
   const auto four = compute_gear_lines({22, 72}, layout('4'), tyre('5'));
   const double at_10000 = road_speed(four[2], 10000);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(at_10000),
-            std::bit_cast<std::uint64_t>(89.650000000000006));
+  EXPECT_EQ(bits_of(at_10000), bits_of(89.650000000000006));
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ TEST(RatioListing, EchoesTheDriveAndListsEveryGearAtSixDigits) {
             "Terza: 12.4521\n"
             "Quarta: 10.4598\n"
             "\n");
+  EXPECT_EQ(write_report({14.1234, 65.987654}, '3', '0').listing,
+            "Hai scelto la primaria 14.1234/65.9877. \n"
+            "Ecco i rapporti delle singole marce: \n"
+            "Prima: 27.0989\n"
+            "Seconda: 15.1847\n"
+            "Terza: 9.76919\n"
+            "\n");
   EXPECT_EQ(write_report({20, 20}, 'i', '0').listing,
             "Hai scelto la primaria 20/20. \n"
             "Ecco i rapporti delle singole marce: \n"

@@ -106,14 +106,16 @@ class AtATerminal(unittest.TestCase):
         self.assertEqual(term.exit_status(), 0)
 
 
+WRITE_FAILURE = b"tirvo: impossibile scrivere sull'output standard\n"
+
+
 class WhenTheOutputFails(unittest.TestCase):
     def test_a_full_device_gives_status_1_and_one_line(self):
         with open("/dev/full", "wb") as full:
             done = subprocess.run([PROGRAM], input=b"14 65 4 0 n q\n", stdout=full,
                                   stderr=subprocess.PIPE, timeout=10)
         self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stderr.count(b"\n"), 1)
-        self.assertTrue(done.stderr.endswith(b"\n"))
+        self.assertEqual(done.stderr, WRITE_FAILURE)
 
     def test_a_full_device_does_not_wait_for_the_terminal(self):
         # Nobody can see the questions, so nothing typed is waited for.
@@ -135,7 +137,8 @@ class WhenTheOutputFails(unittest.TestCase):
         self.assertEqual(os.waitstatus_to_exitcode(done[1]), 1)
 
     def test_a_reader_closing_the_pipe_does_not_make_it_hang(self):
-        program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
         program.stdout.read(100)
         program.stdout.close()
         try:
@@ -149,6 +152,7 @@ class WhenTheOutputFails(unittest.TestCase):
         except BrokenPipeError:
             pass
         self.assertEqual(program.wait(timeout=10), 1)
+        self.assertEqual(program.stderr.read(), WRITE_FAILURE)
 
 
 class WhenTheInputCannotBeRead(unittest.TestCase):
