@@ -68,7 +68,7 @@ pass_end ending_without(const console_reader::number& count) {
   return count.result == outcome::end_of_input ? pass_end::input_ended : pass_end::finished;
 }
 
-pass_end run_pass(console& con) {
+pass_end run_pass(console& con, const pass_observer& observer) {
   std::ostream& out = con.out();
   write_line_ends(out, 2);
   const console_reader::number pinion = ask_tooth_count(con, texts::pinion_question);
@@ -107,6 +107,7 @@ pass_end run_pass(console& con) {
   const std::vector<gear_line> lines = compute_gear_lines(drive, *layout, *tyre);
   print_ratio_listing(out, drive, *layout, lines);
   print_speed_table(out, *layout, lines);
+  if (observer) observer(computed_pass{drive, *layout, *tyre, lines});
   return pass_end::finished;
 }
 
@@ -137,12 +138,12 @@ void close_dialogue(console& con) {
 
 }  // namespace
 
-void run_dialogue(std::istream& in, std::ostream& out) {
+void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer) {
   print_start_screen(out);
   console con(in, out);
   bool go_on = true;
   while (go_on) {
-    if (run_pass(con) == pass_end::input_ended) {
+    if (run_pass(con, observer) == pass_end::input_ended) {
       write_line_end(out);  // the line end that follows a go-on answer
       break;
     }

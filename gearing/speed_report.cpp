@@ -15,9 +15,6 @@ constexpr int listing_precision = 6;
 constexpr int ratio_width = 4;
 constexpr int speed_precision = 3;
 
-constexpr std::int32_t first_rpm = 1000;
-constexpr std::int32_t last_rpm = 12000;
-constexpr std::int32_t rpm_step = 500;
 constexpr int rpm_width = 6;
 
 }  // namespace
@@ -50,7 +47,7 @@ void print_speed_table(std::ostream& out, const gearbox_layout& layout,
     write_text(out, gear.header_cell, gear.header_width);
   }
   write_line_end(out);
-  for (std::int32_t rpm = first_rpm; rpm <= last_rpm; rpm += rpm_step) {
+  for (std::int32_t rpm = table_first_rpm; rpm <= table_last_rpm; rpm += table_rpm_step) {
     write_integer(out, rpm, rpm_width);
     write_text(out, ": ");
     for (std::size_t i = 0; i < layout.gears.size(); ++i) {

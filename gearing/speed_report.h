@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <span>
 
@@ -7,11 +8,16 @@
 
 namespace tirvo {
 
+// The engine speeds of the table's rows.
+inline constexpr std::int32_t table_first_rpm = 1000;
+inline constexpr std::int32_t table_last_rpm = 12000;
+inline constexpr std::int32_t table_rpm_step = 500;
+
 // The echo of the primary drive and the overall ratio of every gear.
 void print_ratio_listing(std::ostream& out, const primary_drive& drive,
                          const gearbox_layout& layout, std::span<const gear_line> lines);
 
-// The road speed of every gear from 1000 to 12000 rpm in steps of 500.
+// The road speed of every gear at each of the table's engine speeds.
 void print_speed_table(std::ostream& out, const gearbox_layout& layout,
                        std::span<const gear_line> lines);
 

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "gearing/gearing_model.h"
 
 namespace tirvo {
 namespace {
@@ -81,6 +84,49 @@ TEST(Dialogue, StopsReadingWhenTheOutputFails) {
   out.setstate(std::ios::badbit);
   run_dialogue(in, out);
   EXPECT_EQ(in.tellg(), 0);
+}
+
+// The observer hears of every pass that writes a table, with what the table was made from, and
+// of no rejected pass; the conversation is the same with it as without.
+TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
+  const std::string input =
+      "14 65 4 0 s 14 65 x 0 s 0 65 s 14.5 64 i 5 s 20 40 3 7 s 20 40 3 5 n q\n";
+  struct seen {
+    primary_drive drive;
+    char layout;
+    char tyre;
+    std::vector<gear_line> lines;
+  };
+  std::vector<seen> passes;
+  std::istringstream in(input);
+  std::ostringstream out;
+  run_dialogue(in, out, [&](const computed_pass& pass) {
+    passes.push_back({pass.drive, pass.layout.code, pass.tyre.code,
+                      std::vector<gear_line>(pass.lines.begin(), pass.lines.end())});
+    // Called once the pass's table is written: its last row is in the output already.
+    EXPECT_NE(out.str().rfind(" 12000:"), std::string::npos);
+  });
+  EXPECT_EQ(out.str(), run(input));
+
+  const struct {
+    double pinion, bell;
+    char layout, tyre;
+  } expected[] = {{14, 65, '4', '0'}, {14.5, 64, 'i', '5'}, {20, 40, '3', '5'}};
+  ASSERT_EQ(passes.size(), std::size(expected));
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    const auto& e = expected[i];
+    EXPECT_EQ(passes[i].drive.pinion_teeth, e.pinion) << i;
+    EXPECT_EQ(passes[i].drive.bell_teeth, e.bell) << i;
+    EXPECT_EQ(passes[i].layout, e.layout) << i;
+    EXPECT_EQ(passes[i].tyre, e.tyre) << i;
+    const std::vector<gear_line> lines = compute_gear_lines(
+        {e.pinion, e.bell}, *find_gearbox_layout(e.layout), *find_tyre_size(e.tyre));
+    ASSERT_EQ(passes[i].lines.size(), lines.size()) << i;
+    for (std::size_t g = 0; g < lines.size(); ++g) {
+      EXPECT_EQ(passes[i].lines[g].overall_ratio, lines[g].overall_ratio) << i << " " << g;
+      EXPECT_EQ(passes[i].lines[g].speed_factor, lines[g].speed_factor) << i << " " << g;
+    }
+  }
 }
 
 }  // namespace
