@@ -5,12 +5,17 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dialogue/dialogue.h"
+#include "gearing/gearing_model.h"
+#include "gearing/speed_report.h"
 
 namespace {
 
@@ -32,6 +37,49 @@ EM_JS(int, take_from_terminal, (char* buffer, int capacity), {
 EM_ASYNC_JS(void, await_terminal, (), { await Module["tirvoAwait"](); });
 
 EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
+
+// One pass for the page's chart: `labels` holds a name and a newline per gear, `speeds` the road
+// speeds of each gear in turn, `rows` of them.
+EM_JS(void, hand_to_chart,
+      (double pinion, double bell, int layout, int tyre, const char* labels, const double* speeds,
+       int gears, int rows),
+      {
+        let names = "";
+        for (let i = labels; HEAPU8[i] != 0; i++) names += String.fromCharCode(HEAPU8[i]);
+        names = names.split("\n");
+        const lines = [];
+        for (let g = 0; g < gears; g++) {
+          const first = (speeds >> 3) + g * rows;
+          lines.push(
+              {label : names[g], speeds : Array.from(HEAPF64.subarray(first, first + rows))});
+        }
+        Module["tirvoPass"]({
+          pinion : pinion,
+          bell : bell,
+          layout : String.fromCharCode(layout),
+          tyre : String.fromCharCode(tyre),
+          gears : lines
+        });
+      });
+
+// The chart shows each gear under the name its table column has, with the same road speeds.
+void show_on_chart(const tirvo::computed_pass& pass) {
+  std::string labels;
+  std::vector<double> speeds;
+  for (std::size_t g = 0; g < pass.lines.size(); ++g) {
+    const std::string_view header = pass.layout.gears[g].header_cell;
+    labels.append(header.substr(0, header.find_last_not_of(" \n") + 1));
+    labels.push_back('\n');
+    for (std::int32_t rpm = tirvo::table_first_rpm; rpm <= tirvo::table_last_rpm;
+         rpm += tirvo::table_rpm_step) {
+      speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
+    }
+  }
+  const int gears = static_cast<int>(pass.lines.size());
+  hand_to_chart(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
+                labels.c_str(), speeds.data(), gears,
+                gears == 0 ? 0 : static_cast<int>(speeds.size()) / gears);
+}
 
 // Keeps what is written until the dialogue flushes, so the terminal shows at each moment what a
 // console would.
@@ -87,7 +135,7 @@ int main() {
   terminal_input input;
   std::ostream out(&output);
   std::istream in(&input);
-  tirvo::run_dialogue(in, out);
+  tirvo::run_dialogue(in, out, show_on_chart);
   out.flush();
   report_end();
   return 0;

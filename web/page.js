@@ -29,6 +29,8 @@
     waits: 0,  // how many times `waiting` has turned true
     ended: false,  // the program has returned
     firstQuestionAt: null,  // milliseconds from the start of the page's load to the first wait
+    passes: [],  // what the chart shows: the run's last two passes that wrote a table, oldest first
+    chart: null,
     // Enters bytes (a string of characters U+0000 to U+00FF, one byte each) into the line being
     // edited exactly as they are, for bytes that no key gives: "\n" alone ends the line.
     input: (text) => receive(text, true),
@@ -53,6 +55,11 @@
     fit();
     for (const [text, callback] of early) terminal.write(text, callback);
     early = null;
+  }
+
+  function openChart() {
+    tirvo.chart = createSpeedChart(document.getElementById('chart'));
+    tirvo.chart.show(tirvo.passes);
   }
 
   // --- fitting the terminal to its box
@@ -95,6 +102,8 @@
     run = current;
     tirvo.waiting = false;
     tirvo.ended = false;
+    tirvo.passes = [];
+    if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     if (terminal) terminal.reset();
     // Reverse wraparound: Backspace at the start of a row goes back over a wrapped line end.
     write('\x1b[?45h');
@@ -127,11 +136,19 @@
             tirvo.waits += 1;
             if (tirvo.firstQuestionAt === null) {
               tirvo.firstQuestionAt = performance.now();
-              // Only now: focusing costs a layout, which would delay the first question.
+              // Only now: focusing costs a layout, and the chart its drawing, which would delay
+              // the first question.
               terminal.focus();
+              setTimeout(openChart);
             }
           });
         });
+      },
+      tirvoPass(pass) {
+        if (!live()) return;
+        // A third pass replaces the older of the two.
+        tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
+        if (tirvo.chart) tirvo.chart.show(tirvo.passes);
       },
       tirvoEnded() {
         if (!live()) return;

@@ -2,7 +2,8 @@
 // (file://) and from a static server on 127.0.0.1, it types every transcript's input a line at
 // a time when the program waits, and checks that the terminal shows what a console shows: the
 // expected output with each typed line echoed where it was typed. Then Backspace, Ctrl-D, a
-// paste of lines typed ahead, and the restart, on Enter and with the button.
+// paste of lines typed ahead, the restart, on Enter and with the button, and the speed chart,
+// whose numbers must be the table's.
 //
 // Usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR
 // Exits 77 (skipped) when chromium or puppeteer-core is missing, except in CI (CI set), where
@@ -247,7 +248,7 @@ async function main() {
       console.log(`FAILED: ${what}\n${error.stack || error}`);
     }
   };
-  const desktop = { width: 1100, height: 800 };
+  const desktop = { width: 1400, height: 900 };
   try {
     const origins = [
       ['file', 'file://' + path.join(pageDir, 'index.html')],
@@ -272,6 +273,7 @@ async function main() {
         }
       }
       await checkEditing(page, origin, check);
+      await checkChart(page, origin, check);
       await check(`${origin}: no console errors or warnings`, async () => assert.deepEqual(problems, []));
       await page.close();
     }
@@ -345,6 +347,91 @@ async function checkEditing(page, origin, check) {
     const firstQuestion = start.indexOf('pignoncino: ') + 'pignoncino: '.length;
     assert.deepEqual((await page.evaluate(readScreen)).lines, screenLines(start.slice(0, firstQuestion)));
     await runTranscript(page, 'pass_layout_3', first + 2);
+  });
+}
+
+// The road speeds that the page hands the chart, as the table writes them: three significant
+// digits. toPrecision rounds a tie up where the program rounds it to even, so ties are refused.
+function tableText(speed) {
+  const exact = speed.toExponential(60).split('e')[0].replace('.', '');
+  assert.ok(!/^\d{3}50*$/.test(exact), `${speed} lies halfway between two table texts`);
+  return String(Number(speed.toPrecision(3)));
+}
+
+// The last table on the screen: its header's names and, for each engine speed, its cells.
+function lastTable(lines) {
+  const rows = lines.filter((line) => /^ *\d{4,5}: /.test(line)).slice(-23);
+  const headerLine = [...lines].reverse().find((line) => /^ +Prima /.test(line));
+  return {
+    names: headerLine.trim().split(/ {2,}/),
+    rows: rows.map((row) => row.trim().split(/ +/)),
+  };
+}
+
+async function checkChart(page, origin, check) {
+  await check(`${origin}: the chart holds the last two passes, with the table's numbers`, async () => {
+    let waits = await restart(page);
+    const answer = async (text) => {
+      await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, waits);
+      waits = await page.evaluate(() => tirvo.waits);
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+    };
+    const atGoOn = async () => {
+      await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, waits);
+      const seen = await page.evaluate(() => ({
+        passes: tirvo.passes,
+        lines: tirvo.chart.plot.series.length - 1,
+        dashed: tirvo.chart.plot.series.filter((s) => s.dash).length,
+      }));
+      return { ...seen, screen: (await page.evaluate(readScreen)).lines };
+    };
+    const passes = [
+      { answers: ['14.5', '64', 'i', '5'], pass: { pinion: 14.5, bell: 64, layout: 'i', tyre: '5' }, gears: 5 },
+      { answers: ['20', '40', 'x', '0'] },  // no such layout: the chart stays as it was
+      { answers: ['12', '70.25', '3', '0'], pass: { pinion: 12, bell: 70.25, layout: '3', tyre: '0' }, gears: 3 },
+      { answers: ['0', '65'] },  // no such drive
+      { answers: ['16.5', '62', 'c', '5'], pass: { pinion: 16.5, bell: 62, layout: 'c', tyre: '5' }, gears: 4 },
+    ];
+    let expected = [];
+    for (const [index, { answers, pass, gears }] of passes.entries()) {
+      if (index > 0) await answer('s');
+      for (const text of answers) await answer(text);
+      const seen = await atGoOn();
+      if (!pass) {
+        assert.deepEqual(seen.passes, expected, `a rejected pass changes the chart (pass ${index + 1})`);
+        continue;
+      }
+      const latest = seen.passes[seen.passes.length - 1];
+      assert.deepEqual({ ...latest, gears: undefined }, { ...pass, gears: undefined });
+      assert.equal(latest.gears.length, gears);
+      const table = lastTable(seen.screen);
+      assert.deepEqual(latest.gears.map((g) => g.label), table.names, 'the gears are named as the table names them');
+      assert.equal(table.rows.length, 23);
+      table.rows.forEach((cells, row) => {
+        assert.equal(cells[0], `${1000 + 500 * row}:`);
+        assert.deepEqual(cells.slice(1), latest.gears.map((g) => tableText(g.speeds[row])), `the row of ${cells[0]}`);
+      });
+      expected = expected.slice(-1).concat([latest]);
+      assert.deepEqual(seen.passes, expected, 'the previous pass stays, the one before it goes');
+      const older = expected.length > 1 ? expected[0].gears.length : 0;
+      assert.equal(seen.lines, older + gears, 'the chart has a line per gear of the two passes');
+      assert.equal(seen.dashed, older, 'the previous pass is dashed');
+    }
+    // Pointing at a line names its gear, the engine speed and the table's text for it.
+    const point = await page.evaluate(() => {
+      const plot = tirvo.chart.plot;
+      const box = plot.over.getBoundingClientRect();
+      const speed = tirvo.passes[1].gears[2].speeds[14];
+      return { x: box.x + plot.valToPos(8000, 'x'), y: box.y + plot.valToPos(speed, 'y'), speed };
+    });
+    await page.mouse.move(point.x, point.y);
+    const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
+    assert.equal(tip, `Terza: 8000 giri/min, ${tableText(point.speed)} km/h`);
+    if (origin === 'file') await page.screenshot({ path: path.join(outputDir, 'chart.png') });
+    await answer('n');
+    await answer('q');
+    await page.waitForFunction(() => tirvo.ended, { timeout: WAIT_TIMEOUT });
   });
 }
 
