@@ -58,12 +58,12 @@
   }
 
   function openChart() {
+    if (tirvo.chart) return;
     tirvo.chart = createSpeedChart(document.getElementById('chart'));
     tirvo.chart.show(tirvo.passes);
   }
 
   // --- fitting the terminal to its box
-
 
   function fit() {
     let fontSize = FONT_SIZE;
@@ -148,7 +148,10 @@
         if (!live()) return;
         // A third pass replaces the older of the two.
         tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
+        // The chart opens at the first question, or here when answers typed ahead of it leave
+        // the program nothing to wait for.
         if (tirvo.chart) tirvo.chart.show(tirvo.passes);
+        else if (terminal) openChart();
       },
       tirvoEnded() {
         if (!live()) return;
