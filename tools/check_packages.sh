@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks what a built tree installs: `cmake --install` into a scratch prefix, then the .tar.gz
-# and the .deb that CPack makes; the .deb is installed with dpkg -i, the installed /usr/bin/tirvo
-# runs every transcript in tests/transcripts, and dpkg -r removes the package again.
-# Needs dpkg-dev and file (bash tools/setup.sh dpkg-dev file); runs dpkg through sudo when not
-# root. A tirvo package installed already is removed first only when it carries our maintainer
+# and the .deb that CPack makes; lintian must find no error and no warning in the .deb, which is
+# installed with dpkg -i; the installed /usr/bin/tirvo runs every transcript in
+# tests/transcripts, and dpkg -r removes the package again.
+# Needs dpkg-dev, file and lintian (bash tools/setup.sh dpkg-dev file lintian); runs dpkg through
+# sudo when not root. A tirvo package installed already is removed first only when it carries our maintainer
 # (a stopped run's leftover); anyone else's makes the check refuse to run.
 # Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
 set -euo pipefail
@@ -53,11 +54,30 @@ check_write_failure() {
     fail "$program: expected one line on standard error, got: $(cat "$scratch/stderr")"
 }
 
+# The files every Linux install has, under its prefix.
+installed_files="./bin/tirvo ./share/doc/tirvo/changelog.gz ./share/doc/tirvo/copyright \
+./share/man/man1/tirvo.1.gz "
+
+echo "== doc/changelog"
+changelog_version=$(dpkg-parsechangelog -l doc/changelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "doc/changelog's newest entry is $changelog_version, but project(VERSION) is $version"
+
 echo "== cmake --install --prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[ "$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
+  fail "cmake --install should install $installed_files and nothing else"
 [ -x "$scratch/prefix/bin/tirvo" ] || fail "cmake --install did not install bin/tirvo"
-cmp doc/tirvo.1 "$scratch/prefix/share/man/man1/tirvo.1" ||
-  fail "cmake --install did not install share/man/man1/tirvo.1"
+# gzip -9n: the pages come back whole, and the header has neither a file name nor a time.
+for page in man/man1/tirvo.1 doc/tirvo/changelog; do
+  source=doc/$(basename "$page")
+  installed=$scratch/prefix/share/$page.gz
+  zcat "$installed" | cmp - "$source" || fail "share/$page.gz is not $source compressed"
+  [ "$(od -A n -t x1 -j 3 -N 5 "$installed" | tr -d ' ')" = 0000000000 ] ||
+    fail "share/$page.gz has a file name or a time stamp in its gzip header"
+done
+cmp doc/copyright "$scratch/prefix/share/doc/tirvo/copyright" ||
+  fail "cmake --install did not install share/doc/tirvo/copyright"
 check_transcripts "$scratch/prefix/bin/tirvo"
 
 echo "== cpack"
@@ -71,8 +91,8 @@ tgz="$build/packages/tirvo-$version-Linux.tar.gz"
 echo "== $tgz"
 tar -xzf "$tgz" -C "$scratch"
 root="$scratch/tirvo-$version-Linux"
-[ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "./bin/tirvo ./share/man/man1/tirvo.1 " ] ||
-  fail "$tgz should hold bin/tirvo and share/man/man1/tirvo.1 and nothing else"
+[ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
+  fail "$tgz should hold $installed_files and nothing else"
 check_transcripts "$root/bin/tirvo"
 
 echo "== $deb"
@@ -90,8 +110,15 @@ for library in libc6 libstdc++6; do
     fail "Depends '$(field Depends)' lacks a versioned $library"
 done
 [ "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort | tr '\n' ' ')" = \
-  "./usr/bin/tirvo ./usr/share/man/man1/tirvo.1 " ] ||
-  fail "$deb should hold /usr/bin/tirvo and /usr/share/man/man1/tirvo.1 and nothing else"
+  "${installed_files//.\//./usr/}" ] ||
+  fail "$deb should hold ${installed_files//.\//./usr/}and nothing else"
+
+echo "== lintian $deb"
+# Informational tags are shown, but only an error or a warning fails the check.
+lintian --fail-on none --display-info --pedantic --display-experimental "$deb" \
+  >"$scratch/lintian" 2>&1 || { cat "$scratch/lintian"; fail "lintian could not check $deb"; }
+grep -E '^[A-Z]: ' "$scratch/lintian" || echo "no tags"
+! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian finds errors or warnings in $deb"
 
 if dpkg-query -W -f='${Status}' tirvo 2>/dev/null | grep -q 'install ok installed'; then
   # A run stopped between dpkg -i and dpkg -r leaves our own package behind; anything else
@@ -104,7 +131,7 @@ fi
 "${as_root[@]}" dpkg -i "$deb"
 installed_deb=true
 [ "$(command -v tirvo)" = /usr/bin/tirvo ] || fail "tirvo is not /usr/bin/tirvo after dpkg -i"
-dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1 || fail "dpkg -L lists no manual page"
+dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1.gz || fail "dpkg -L lists no manual page"
 check_transcripts /usr/bin/tirvo
 check_write_failure /usr/bin/tirvo
 "${as_root[@]}" dpkg -r tirvo
