@@ -31,20 +31,6 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# Runs PROGRAM on every transcript's input and compares its output byte for byte.
-check_transcripts() {
-  local program=$1 input name status
-  for input in tests/transcripts/*.in; do
-    name=$(basename "$input" .in)
-    status=0
-    "$program" <"$input" >"$scratch/$name.actual" || status=$?
-    [ "$status" -eq 0 ] || fail "$program: exit status $status on $name, expected 0"
-    cmp "tests/transcripts/$name.out" "$scratch/$name.actual" ||
-      fail "$program: output on $name differs from tests/transcripts/$name.out"
-  done
-  echo "$program: every transcript in tests/transcripts matches"
-}
-
 # A failed standard output gives exit status 1 and one line on standard error.
 check_write_failure() {
   local program=$1 status=0
@@ -78,7 +64,7 @@ for page in man/man1/tirvo.1 doc/tirvo/changelog; do
 done
 cmp doc/copyright "$scratch/prefix/share/doc/tirvo/copyright" ||
   fail "cmake --install did not install share/doc/tirvo/copyright"
-check_transcripts "$scratch/prefix/bin/tirvo"
+bash tools/check_transcripts.sh "$scratch/prefix/bin/tirvo"
 
 echo "== cpack"
 rm -f "$build"/packages/tirvo*.deb "$build"/packages/tirvo*.tar.gz
@@ -93,7 +79,7 @@ tar -xzf "$tgz" -C "$scratch"
 root="$scratch/tirvo-$version-Linux"
 [ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
   fail "$tgz should hold $installed_files and nothing else"
-check_transcripts "$root/bin/tirvo"
+bash tools/check_transcripts.sh "$root/bin/tirvo"
 
 echo "== $deb"
 dpkg-deb --info "$deb"
@@ -132,7 +118,7 @@ fi
 installed_deb=true
 [ "$(command -v tirvo)" = /usr/bin/tirvo ] || fail "tirvo is not /usr/bin/tirvo after dpkg -i"
 dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1.gz || fail "dpkg -L lists no manual page"
-check_transcripts /usr/bin/tirvo
+bash tools/check_transcripts.sh /usr/bin/tirvo
 check_write_failure /usr/bin/tirvo
 "${as_root[@]}" dpkg -r tirvo
 installed_deb=false

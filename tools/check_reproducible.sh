@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the packages of the last commit twice, each from its own clone in its own folder, and
-# checks that the .deb and the .tar.gz of the two builds are byte for byte the same. On a
-# difference it names the package member and the file in it that differ. Changes not committed
-# are not part of it: the check is about what a commit gives.
+# checks that the .deb, the .tar.gz and the static tarball (tools/make_static_tarball.sh) of the
+# two builds are byte for byte the same. On a difference it names the package member and the file
+# in it that differ. Changes not committed are not part of it: the check is about what a commit
+# gives.
 # Needs git, dpkg-dev and file (bash tools/setup.sh dpkg-dev file).
 # Usage: tools/check_reproducible.sh [cmake options...]
 set -euo pipefail
@@ -11,8 +12,8 @@ options=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Clones the sources into $1/tirvo, builds them in $1/build and makes the packages in
-# $1/packages.
+# Clones the sources into $1/tirvo, builds them in $1/build and $1/build-static and makes the
+# packages in $1/packages.
 build_packages() {
   local folder=$1
   git clone -q . "$folder/tirvo"
@@ -20,6 +21,8 @@ build_packages() {
   cmake --build "$folder/build" -j "$(nproc)" >/dev/null
   cpack --config "$folder/build/CPackConfig.cmake" -B "$folder/packages" >"$folder/cpack.log" 2>&1 ||
     { cat "$folder/cpack.log" >&2; exit 1; }
+  bash "$folder/tirvo/tools/make_static_tarball.sh" "$folder/build-static" "$folder/packages" \
+    "${options[@]}" >"$folder/static.log" 2>&1 || { cat "$folder/static.log" >&2; exit 1; }
 }
 
 # Prints what differs between two gzip-compressed tar files: the compressed stream alone, an
