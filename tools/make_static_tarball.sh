@@ -24,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 echo "== static build in $build"
 cmake -S . -B "$build" -DTIRVO_STATIC=ON -DTIRVO_BUILD_TESTS=OFF "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tirvo >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=tirvo-$version-linux-$(uname -m)
 
