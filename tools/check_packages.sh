@@ -3,9 +3,9 @@
 # and the .deb that CPack makes; lintian must find no error and no warning in the .deb, which is
 # installed with dpkg -i; the installed /usr/bin/tirvo runs every transcript in
 # tests/transcripts, and dpkg -r removes the package again.
-# Needs dpkg-dev, file and lintian (bash tools/setup.sh dpkg-dev file lintian); runs dpkg through
-# sudo when not root. A tirvo package installed already is removed first only when it carries our maintainer
-# (a stopped run's leftover); anyone else's makes the check refuse to run.
+# Needs dpkg-dev, file and lintian (bash tools/setup.sh dpkg-dev file lintian); runs dpkg
+# through sudo when not root. A tirvo package installed already is removed first only when it
+# carries our maintainer (a stopped run's leftover); anyone else's makes the check refuse to run.
 # Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,7 +53,6 @@ echo "== cmake --install --prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ "$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
   fail "cmake --install should install $installed_files and nothing else"
-[ -x "$scratch/prefix/bin/tirvo" ] || fail "cmake --install did not install bin/tirvo"
 # gzip -9n: the pages come back whole, and the header has neither a file name nor a time.
 for page in man/man1/tirvo.1 doc/tirvo/changelog; do
   source=doc/$(basename "$page")

@@ -19,8 +19,8 @@ build_packages() {
   git clone -q . "$folder/tirvo"
   cmake -S "$folder/tirvo" -B "$folder/build" -DTIRVO_BUILD_TESTS=OFF "${options[@]}" >/dev/null
   cmake --build "$folder/build" -j "$(nproc)" >/dev/null
-  cpack --config "$folder/build/CPackConfig.cmake" -B "$folder/packages" >"$folder/cpack.log" 2>&1 ||
-    { cat "$folder/cpack.log" >&2; exit 1; }
+  cpack --config "$folder/build/CPackConfig.cmake" -B "$folder/packages" \
+    >"$folder/cpack.log" 2>&1 || { cat "$folder/cpack.log" >&2; exit 1; }
   bash "$folder/tirvo/tools/make_static_tarball.sh" "$folder/build-static" "$folder/packages" \
     "${options[@]}" >"$folder/static.log" 2>&1 || { cat "$folder/static.log" >&2; exit 1; }
 }
@@ -74,7 +74,11 @@ for package in "$scratch"/first/packages/*.deb "$scratch"/first/packages/*.tar.g
   [ -f "$package" ] || continue
   name=$(basename "$package")
   other="$scratch/the-second-build/packages/$name"
-  [ -f "$other" ] || { echo "check_reproducible: the second build made no $name" >&2; status=1; continue; }
+  if [ ! -f "$other" ]; then
+    echo "check_reproducible: the second build made no $name" >&2
+    status=1
+    continue
+  fi
   checked=$((checked + 1))
   if cmp "$package" "$other"; then
     echo "$name: the same bytes in both builds"
