@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "dialogue/version.h"
+
 // Every text the dialogue writes. A newline inside a text is written with it, without a flush;
 // the line ends between texts are the dialogue's own.
 namespace tirvo::texts {
 
 inline constexpr std::string_view maker_name = "Marendo";
-inline constexpr std::string_view version_line = "           Versione 1.2 \n";
+inline constexpr std::string_view version_line = "           Versione " TIRVO_VERSION " \n";
 
 inline constexpr std::string_view pinion_question =
     "Inserisci il numero dei denti del pignoncino: ";

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "dialogue/texts.h"
 
 namespace tirvo {
 namespace {
@@ -55,6 +58,13 @@ TEST(StartScreen, HasItsLengthAndLineEnds) {
   empty(36, 8);
   EXPECT_EQ(s.lines[17], std::string(22, ' ') + "Marendo" + std::string(28, ' '));
   EXPECT_EQ(s.lines[35], "           Versione 1.2 ");
+}
+
+// The version line is made from project(VERSION) when the build is configured. The title above
+// it was laid out around these 24 characters: a new version that changes them fails here, so the
+// screen is looked at again before that version ships.
+TEST(StartScreen, WritesTheVersionLineOfThisRelease) {
+  EXPECT_EQ(texts::version_line, std::string_view("           Versione 1.2 \n"));
 }
 
 // Each letter sits in its cell; the columns between cells stay blank.

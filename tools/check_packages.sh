@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks what a built tree installs: `cmake --install` into a scratch prefix, then the .tar.gz
-# and the .deb that CPack makes; the .deb is installed with dpkg -i, the installed /usr/bin/tirvo
-# runs every transcript in tests/transcripts, and dpkg -r removes the package again.
-# Needs dpkg-dev and file (bash tools/setup.sh dpkg-dev file); runs dpkg through sudo when not
-# root. A tirvo package installed already is removed first only when it carries our maintainer
-# (a stopped run's leftover); anyone else's makes the check refuse to run.
+# and the .deb that CPack makes; lintian must find no error and no warning in the .deb, which is
+# installed with dpkg -i; the installed /usr/bin/tirvo runs every transcript in
+# tests/transcripts, and dpkg -r removes the package again.
+# Needs dpkg-dev, file and lintian (bash tools/setup.sh dpkg-dev file lintian); runs dpkg
+# through sudo when not root. A tirvo package installed already is removed first only when it
+# carries our maintainer (a stopped run's leftover); anyone else's makes the check refuse to run.
 # Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,20 +31,6 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# Runs PROGRAM on every transcript's input and compares its output byte for byte.
-check_transcripts() {
-  local program=$1 input name status
-  for input in tests/transcripts/*.in; do
-    name=$(basename "$input" .in)
-    status=0
-    "$program" <"$input" >"$scratch/$name.actual" || status=$?
-    [ "$status" -eq 0 ] || fail "$program: exit status $status on $name, expected 0"
-    cmp "tests/transcripts/$name.out" "$scratch/$name.actual" ||
-      fail "$program: output on $name differs from tests/transcripts/$name.out"
-  done
-  echo "$program: every transcript in tests/transcripts matches"
-}
-
 # A failed standard output gives exit status 1 and one line on standard error.
 check_write_failure() {
   local program=$1 status=0
@@ -53,12 +40,30 @@ check_write_failure() {
     fail "$program: expected one line on standard error, got: $(cat "$scratch/stderr")"
 }
 
+# The files every Linux install has, under its prefix.
+installed_files="./bin/tirvo ./share/doc/tirvo/changelog.gz ./share/doc/tirvo/copyright \
+./share/man/man1/tirvo.1.gz "
+
+echo "== doc/changelog"
+changelog_version=$(dpkg-parsechangelog -l doc/changelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "doc/changelog's newest entry is $changelog_version, but project(VERSION) is $version"
+
 echo "== cmake --install --prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-[ -x "$scratch/prefix/bin/tirvo" ] || fail "cmake --install did not install bin/tirvo"
-cmp doc/tirvo.1 "$scratch/prefix/share/man/man1/tirvo.1" ||
-  fail "cmake --install did not install share/man/man1/tirvo.1"
-check_transcripts "$scratch/prefix/bin/tirvo"
+[ "$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
+  fail "cmake --install should install $installed_files and nothing else"
+# gzip -9n: the pages come back whole, and the header has neither a file name nor a time.
+for page in man/man1/tirvo.1 doc/tirvo/changelog; do
+  source=doc/$(basename "$page")
+  installed=$scratch/prefix/share/$page.gz
+  zcat "$installed" | cmp - "$source" || fail "share/$page.gz is not $source compressed"
+  [ "$(od -A n -t x1 -j 3 -N 5 "$installed" | tr -d ' ')" = 0000000000 ] ||
+    fail "share/$page.gz has a file name or a time stamp in its gzip header"
+done
+cmp doc/copyright "$scratch/prefix/share/doc/tirvo/copyright" ||
+  fail "cmake --install did not install share/doc/tirvo/copyright"
+bash tools/check_transcripts.sh "$scratch/prefix/bin/tirvo"
 
 echo "== cpack"
 rm -f "$build"/packages/tirvo*.deb "$build"/packages/tirvo*.tar.gz
@@ -71,9 +76,9 @@ tgz="$build/packages/tirvo-$version-Linux.tar.gz"
 echo "== $tgz"
 tar -xzf "$tgz" -C "$scratch"
 root="$scratch/tirvo-$version-Linux"
-[ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "./bin/tirvo ./share/man/man1/tirvo.1 " ] ||
-  fail "$tgz should hold bin/tirvo and share/man/man1/tirvo.1 and nothing else"
-check_transcripts "$root/bin/tirvo"
+[ "$(cd "$root" && find . -type f | sort | tr '\n' ' ')" = "$installed_files" ] ||
+  fail "$tgz should hold $installed_files and nothing else"
+bash tools/check_transcripts.sh "$root/bin/tirvo"
 
 echo "== $deb"
 dpkg-deb --info "$deb"
@@ -90,8 +95,15 @@ for library in libc6 libstdc++6; do
     fail "Depends '$(field Depends)' lacks a versioned $library"
 done
 [ "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort | tr '\n' ' ')" = \
-  "./usr/bin/tirvo ./usr/share/man/man1/tirvo.1 " ] ||
-  fail "$deb should hold /usr/bin/tirvo and /usr/share/man/man1/tirvo.1 and nothing else"
+  "${installed_files//.\//./usr/}" ] ||
+  fail "$deb should hold ${installed_files//.\//./usr/}and nothing else"
+
+echo "== lintian $deb"
+# Informational tags are shown, but only an error or a warning fails the check.
+lintian --fail-on none --display-info --pedantic --display-experimental "$deb" \
+  >"$scratch/lintian" 2>&1 || { cat "$scratch/lintian"; fail "lintian could not check $deb"; }
+grep -E '^[A-Z]: ' "$scratch/lintian" || echo "no tags"
+! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian finds errors or warnings in $deb"
 
 if dpkg-query -W -f='${Status}' tirvo 2>/dev/null | grep -q 'install ok installed'; then
   # A run stopped between dpkg -i and dpkg -r leaves our own package behind; anything else
@@ -104,8 +116,8 @@ fi
 "${as_root[@]}" dpkg -i "$deb"
 installed_deb=true
 [ "$(command -v tirvo)" = /usr/bin/tirvo ] || fail "tirvo is not /usr/bin/tirvo after dpkg -i"
-dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1 || fail "dpkg -L lists no manual page"
-check_transcripts /usr/bin/tirvo
+dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1.gz || fail "dpkg -L lists no manual page"
+bash tools/check_transcripts.sh /usr/bin/tirvo
 check_write_failure /usr/bin/tirvo
 "${as_root[@]}" dpkg -r tirvo
 installed_deb=false
