@@ -57,10 +57,23 @@
     early = null;
   }
 
+  // The chart's scripts are read only once the first question is on screen, which they would
+  // otherwise delay; until they are, the passes wait in tirvo.passes.
+  let chartLoading = false;
   function openChart() {
-    if (tirvo.chart) return;
-    tirvo.chart = createSpeedChart(document.getElementById('chart'));
-    tirvo.chart.show(tirvo.passes);
+    if (chartLoading) return;
+    chartLoading = true;
+    const load = (names, then) => {
+      if (names.length === 0) return then();
+      const script = document.createElement('script');
+      script.src = names[0];
+      script.onload = () => load(names.slice(1), then);
+      document.body.append(script);
+    };
+    load(['uPlot.iife.min.js', 'chart.js'], () => {
+      tirvo.chart = createSpeedChart(document.getElementById('chart'));
+      tirvo.chart.show(tirvo.passes);
+    });
   }
 
   // --- fitting the terminal to its box
