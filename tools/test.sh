@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs every test.
 # Usage: tools/test.sh [build-folder [cmake options...]]   (default folder: build)
+# Without a folder it also builds the web page (tools/build_web.sh, into build-web) and runs its
+# browser test there. Outside CI that part is skipped, with a message, where emscripten or
+# chromium is missing; in CI (CI set) it installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+with_page=false
+[ $# -eq 0 ] && with_page=true
 build=${1:-build}
 shift || true
 bash tools/setup.sh
 cmake -S . -B "$build" "$@"
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+$with_page || exit 0
+if [ -z "${CI:-}" ] && ! { command -v em++ && command -v chromium; } >/dev/null; then
+  echo "SKIPPED: the web page and its browser test need emscripten and chromium" \
+    "(bash tools/setup.sh emscripten chromium)"
+  exit 0
+fi
+bash tools/setup.sh chromium
+bash tools/build_web.sh build-web
+ctest --test-dir build-web --output-on-failure
