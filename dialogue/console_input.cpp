@@ -48,7 +48,7 @@ std::optional<double> nearest_double(const std::string& text) {
 
 // A decimal number as typed, held in bounded space however many digits it has. Past the first
 // 800 significant digits only whether a dropped digit was non-zero can matter for the nearest
-// double (its halfway points have at most 767 significant digits), so that is all that is kept.
+// double (its halfway points have at most 768 significant digits), so that is all that is kept.
 class decimal {
  public:
   bool negative = false;

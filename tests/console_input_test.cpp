@@ -21,8 +21,15 @@ struct number_case {
   double value;      // when read
   std::string rest;  // what stays queued
 
+  // Long inputs are shown by their ends and their length.
   friend void PrintTo(const number_case& c, std::ostream* os) {
-    *os << testing::PrintToString(c.input);
+    if (c.input.size() <= 80) {
+      *os << testing::PrintToString(c.input);
+    } else {
+      *os << testing::PrintToString(c.input.substr(0, 30)) << "..."
+          << testing::PrintToString(c.input.substr(c.input.size() - 30)) << " (" << c.input.size()
+          << " characters)";
+    }
   }
 };
 
@@ -89,21 +96,23 @@ const std::string halfway_above_one = "1.000000000000000111022302462515654042363
 
 INSTANTIATE_TEST_SUITE_P(
     LongNumbers, ReadNumber,
-    testing::Values(number_case{halfway_above_one, outcome::read, 1.0, ""},
-                    number_case{halfway_above_one + std::string(2000, '0') + "1 ", outcome::read,
-                                0x1.0000000000001p0, " "},
-                    number_case{
-                        halfway_above_one + std::string(2000, '0') + "1" + std::string(100, '0'),
-                        outcome::read, 0x1.0000000000001p0, ""},
-                    number_case{halfway_above_one + std::string(2000, '0'), outcome::read, 1.0, ""},
-                    number_case{"0." + std::string(1000, '0') + "1e1000", outcome::read, 0.1, ""},
-                    number_case{"1" + std::string(500, '0') + "e-500", outcome::read, 1.0, ""},
-                    number_case{"1e" + std::string(1000, '0') + "5", outcome::read, 1e5, ""},
-                    number_case{"1e" + std::string(30, '9'), outcome::not_a_number, 0, ""},
-                    number_case{"1e-" + std::string(30, '9'), outcome::not_a_number, 0, ""},
-                    number_case{"0e" + std::string(30, '9'), outcome::read, 0, ""},
-                    number_case{std::string(400, '9') + "e-80", outcome::not_a_number, 0, ""},
-                    number_case{std::string(400, '9') + "e-100", outcome::read, 1e300, ""}));
+    testing::Values(
+        number_case{halfway_above_one, outcome::read, 1.0, ""},
+        number_case{halfway_above_one + std::string(2000, '0') + "1 ", outcome::read,
+                    0x1.0000000000001p0, " "},
+        number_case{halfway_above_one + std::string(2000, '0') + "1" + std::string(100, '0'),
+                    outcome::read, 0x1.0000000000001p0, ""},
+        number_case{halfway_above_one + std::string(2000, '0'), outcome::read, 1.0, ""},
+        number_case{"0." + std::string(1000, '0') + "1e1000", outcome::read, 0.1, ""},
+        number_case{"1" + std::string(500, '0') + "e-500", outcome::read, 1.0, ""},
+        number_case{"1e" + std::string(1000, '0') + "5", outcome::read, 1e5, ""},
+        // Ten to the power of a million and one, scaled back down.
+        number_case{"1" + std::string(1'000'001, '0') + "e-1000001", outcome::read, 1.0, ""},
+        number_case{"1e" + std::string(30, '9'), outcome::not_a_number, 0, ""},
+        number_case{"1e-" + std::string(30, '9'), outcome::not_a_number, 0, ""},
+        number_case{"0e" + std::string(30, '9'), outcome::read, 0, ""},
+        number_case{std::string(400, '9') + "e-80", outcome::not_a_number, 0, ""},
+        number_case{std::string(400, '9') + "e-100", outcome::read, 1e300, ""}));
 
 // The ends of a double's range, where the nearest double is a subnormal, zero or infinite.
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
             outcome::not_a_number, 0, ""},
         number_case{"2.4703282292062328e-324", outcome::read, 0x1p-1074, ""},
         number_case{"2.2250738585072011e-308", outcome::read, 0x0.fffffffffffffp-1022, ""},
+        // 2^-1022 - 2^-1075, halfway between the largest subnormal and the smallest normal, has
+        // 768 significant digits; it rounds to even: the smallest normal.
+        number_case{
+            "0." + std::string(307, '0') +
+                "22250738585072011360574097967091319759348195463516456480234261097248222220210769"
+                "45516529523908135087914149158913039621106870086438694594645527657207407820621743"
+                "37998814106326732925355228688137214901298112245145188984905722230728525513315575"
+                "50159143974763979834118019993239625482890171070818506906306666559949382757725720"
+                "15763062690663332647565300009245888316433037779791869612049497390377829704905051"
+                "08060994073026293712895895000358379996720725430436028407889577179615094551674824"
+                "34710307026091446215722898802581825451803257070188608721131280795122334262883686"
+                "22321503775666622503982534335974568884423900265498198385487948292206894721689831"
+                "09969836584681402285424333066033985088644580400103493397042756718644338377048603"
+                "786162277173854562306587467901408672332763671875",
+            outcome::read, 0x1p-1022, ""},
         number_case{"1.7976931348623157e308", outcome::read, 0x1.fffffffffffffp1023, ""},
         // Just below the halfway point between the largest double and 2^1024, and just above it.
         number_case{"1.7976931348623158079e308", outcome::read, 0x1.fffffffffffffp1023, ""},
@@ -152,10 +176,22 @@ TEST(ReadAnswer, TakesOneCharacterAfterWhiteSpace) {
 }
 
 TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
-  std::istringstream in("abc 14\n65\n");
-  console_reader reader(in);
-  reader.discard_line();
-  EXPECT_EQ(rest_of(in), "65\n");
+  const struct {
+    std::string input;
+    std::string rest;
+  } cases[] = {
+      {"abc 14\n65\n", "65\n"},
+      // A lone CR is part of the line, not its end.
+      {"x\rs\n14 65\n", "14 65\n"},
+      {"x\r\ns\n", "s\n"},
+      {"\n65", "65"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    console_reader reader(in);
+    reader.discard_line();
+    EXPECT_EQ(rest_of(in), c.rest) << testing::PrintToString(c.input);
+  }
 
   std::istringstream last("no newline");
   console_reader at_end(last);

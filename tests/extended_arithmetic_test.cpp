@@ -78,6 +78,14 @@ TEST(ExtendedArithmeticTest, GearingChainsGiveTheHardwareDigits) {
       // 89.650000000000006, shown as 89.7; plain double arithmetic gives 89.649999999999991.
       {22, 72, 25.0 / 9.0, 0.0815, 10000, 0x1.22e8ba2e8ba2ep+3, 0x1.25c3dee78184p-7,
        0x1.669999999999ap+6},
+      // 9.4949999999999992, shown as 9.49; a speed factor in plain double arithmetic gives
+      // 9.495000000000001.
+      {21.1, 65.2, 25.0 / 9.0, 0.0815, 1000, 0x1.12abbec0c66fep+3, 0x1.3721d53cddd6ep-7,
+       0x1.2fd70a3d70a3dp+3},
+      // 0.0041250000000000002, shown as 0.00413; a road speed in plain double arithmetic gives
+      // 0.0041249999999999993.
+      {1, 36434.69174503658, 5.8, 0.0758, 11500, 0x1.9cbc9b26c9b28p+17, 0x1.81258295e120dp-22,
+       0x1.0e5604189374cp-8},
   };
   for (const chain& c : chains) {
     SCOPED_TRACE(testing::Message() << "pinion " << c.pinion << ", bell " << c.bell);

@@ -142,9 +142,37 @@ TEST(SpeedTable, SwitchesToScientificNotationFromAThousand) {
   EXPECT_EQ(row(r, 1000), "  1000:   1.31e+04  2.33e+04  3.63e+04");
 }
 
+// The text of one gear's cell in the row of `rpm`: cells hold no blanks, so the row splits at them.
+std::string cell(const report& r, int rpm, std::size_t gear) {
+  std::istringstream split(row(r, rpm));
+  std::string text;
+  for (std::size_t i = 0; i <= gear + 1; ++i) split >> text;  // the first word is "1000:"
+  return text;
+}
+
+// Speeds whose exact value lies halfway between two three-digit texts, or within a last bit of
+// it: which text is written depends on every quotient and product of the chain being rounded as
+// the model rounds them.
 TEST(SpeedTable, WritesTheHalfwaySpeedsAsExtendedPrecisionLeavesThem) {
-  EXPECT_EQ(row(write_report({14, 64}, 'c', '0'), 8000).substr(38), "      56.8");
-  EXPECT_EQ(row(write_report({22, 72}, '4', '5'), 10000).substr(28, 10), "      89.7");
+  const struct {
+    primary_drive drive;
+    char layout, tyre;
+    int rpm;
+    std::size_t gear;
+    std::string text;
+  } cases[] = {
+      {{14, 64}, 'c', '0', 8000, 3, "56.8"},
+      {{22, 72}, '4', '5', 10000, 2, "89.7"},
+      // A speed factor in plain double arithmetic would give 9.5.
+      {{21.1, 65.2}, '4', '5', 1000, 2, "9.49"},
+      // A road speed in plain double arithmetic would give 0.00412.
+      {{1, 36434.69174503658}, '3', '0', 11500, 0, "0.00413"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cell(write_report(c.drive, c.layout, c.tyre), c.rpm, c.gear), c.text)
+        << c.drive.pinion_teeth << "/" << c.drive.bell_teeth << " layout " << c.layout << " at "
+        << c.rpm;
+  }
 }
 
 }  // namespace
