@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <system_error>
+
+#include "dialogue/number_text.h"
 
 namespace tirvo {
 namespace {
@@ -23,28 +23,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
 bool is_exponent_letter(char c) { return c == 'e' || c == 'E'; }
-
-// The double nearest to `text`, which is digits, "e" and a power of ten; none when the text is
-// not whole. Beyond a double's range the result is infinite or zero, which the caller rejects.
-std::optional<double> nearest_double(const std::string& text) {
-  double value = 0.0;
-#if defined(__cpp_lib_to_chars)
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc{}) return std::nullopt;
-  const bool whole = end == text.data() + text.size();
-#else
-  // Libraries without a floating-point from_chars (libc++ before LLVM 20, emscripten's). strtod
-  // reads by the C locale, whose decimal point is "."; the program never calls setlocale, so the
-  // C locale is the one in force. Its errno on overflow and underflow is not needed: the value
-  // tells.
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  const bool whole = end == text.c_str() + text.size();
-#endif
-  if (!whole) return std::nullopt;
-  return value;
-}
 
 // A decimal number as typed, held in bounded space however many digits it has. Past the first
 // 800 significant digits only whether a dropped digit was non-zero can matter for the nearest

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "dialogue/console_input.h"
+#include "dialogue/console_output.h"
+#include "dialogue/speed_report.h"
 #include "dialogue/start_screen.h"
 #include "dialogue/texts.h"
-#include "gearing/console_output.h"
 #include "gearing/gearing_model.h"
-#include "gearing/speed_report.h"
 
 namespace tirvo {
 namespace {

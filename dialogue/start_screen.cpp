@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/console_output.h"
 #include "dialogue/texts.h"
-#include "gearing/console_output.h"
 
 namespace tirvo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "dialogue/version.h"
 
-// Every text the dialogue writes. A newline inside a text is written with it, without a flush;
-// the line ends between texts are the dialogue's own.
+// Every text the program writes. A newline inside a text is written with it, without a flush;
+// the line ends between texts are those of the dialogue and the report.
 namespace tirvo::texts {
 
 inline constexpr std::string_view maker_name = "Marendo";
@@ -36,5 +36,29 @@ inline constexpr std::string_view attribution_line =
     " Marendo, 2004. Il programma puo' essere liberamente condiviso con tutti gli scooteristi. ";
 inline constexpr std::string_view contact_line = "  Per contatti: marendo@example.com";
 inline constexpr std::string_view exit_prompt = "Premi [q] seguito da [INVIO] per uscire. ";
+
+// The ratio listing: the echo of the drive, "Hai scelto la primaria 14/65. ", then one line per
+// gear, its name and its overall ratio.
+inline constexpr std::string_view drive_echo = "Hai scelto la primaria ";
+inline constexpr std::string_view between_tooth_counts = "/";
+inline constexpr std::string_view drive_echo_end = ". ";
+inline constexpr std::string_view ratio_listing_title = "Ecco i rapporti delle singole marce: ";
+inline constexpr std::string_view after_gear_name = ": ";
+
+// The speed table: a header of the gears' names, which ends inside its last cell, then the rows,
+// each an engine speed and its road speeds.
+inline constexpr std::string_view header_end = " \n";
+inline constexpr std::string_view after_engine_speed = ": ";
+
+// The gears' names, in the listing, the table's header and the page's chart.
+inline constexpr std::string_view first_gear = "Prima";
+inline constexpr std::string_view second_gear = "Seconda";
+inline constexpr std::string_view third_gear = "Terza";
+inline constexpr std::string_view fourth_gear = "Quarta";
+inline constexpr std::string_view short_fourth_gear = "Quarta corta";
+
+// On standard error, when standard output could not be written.
+inline constexpr std::string_view write_failure =
+    "tirvo: impossibile scrivere sull'output standard\n";
 
 }  // namespace tirvo::texts

@@ -1,8 +1,7 @@
 #include "gearing/gearing_model.h"
 
+#include <algorithm>
 #include <array>
-
-#include "gearing/extended_arithmetic.h"
 
 namespace tirvo {
 namespace {
@@ -15,37 +14,36 @@ constexpr double third = 25.0 / 9.0;
 constexpr double top = 23.0 / 11.0;  // third of the three-speed, fourth of the four-speed
 constexpr double short_fourth = 7.0 / 3.0;
 
-// The first three gears of the four-speed layouts, as the report shows them.
-constexpr layout_gear first_gear{first, "Prima: ", "Prima", 18, 10};
-constexpr layout_gear second_gear{second, "Seconda: ", "Seconda", 10, 10};
-constexpr layout_gear third_gear{third, "Terza: ", "Terza", 10, 10};
+// The first three gears of the four-speed layouts.
+constexpr layout_gear first_gear{gear_name::first, first};
+constexpr layout_gear second_gear{gear_name::second, second};
+constexpr layout_gear third_gear{gear_name::third, third};
 
-// The header line ends inside the last gear's cell, with its blank and newline.
 constexpr std::array three_speed{
     first_gear,
-    layout_gear{second_three_speed, "Seconda: ", "Seconda", 10, 10},
-    layout_gear{top, "Terza: ", "Terza \n", 10, 10},
+    layout_gear{gear_name::second, second_three_speed},
+    layout_gear{gear_name::third, top},
 };
 constexpr std::array four_speed{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{top, "Quarta: ", "Quarta \n", 10, 10},
+    layout_gear{gear_name::fourth, top},
 };
-// The short fourth takes the fourth gear's place and its texts.
+// The short fourth takes the fourth gear's place and its name.
 constexpr std::array short_four_speed{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{short_fourth, "Quarta: ", "Quarta \n", 10, 10},
+    layout_gear{gear_name::fourth, short_fourth},
 };
-// The four-speed with the short fourth as a fifth column beside it.
+// The four-speed with the short fourth beside it.
 constexpr std::array four_speed_and_short{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{top, "Quarta: ", "Quarta", 10, 10},
-    layout_gear{short_fourth, "Quarta corta: ", "Quarta corta \n", 16, 14},
+    layout_gear{gear_name::fourth, top},
+    layout_gear{gear_name::short_fourth, short_fourth},
 };
 
 constexpr std::array<gearbox_layout, 4> gearbox_layouts{{
@@ -54,6 +52,9 @@ constexpr std::array<gearbox_layout, 4> gearbox_layouts{{
     {'c', short_four_speed},
     {'i', four_speed_and_short},
 }};
+
+static_assert(std::all_of(gearbox_layouts.begin(), gearbox_layouts.end(),
+                          [](const gearbox_layout& l) { return l.gears.size() <= most_gears; }));
 
 constexpr std::array<tyre_size, 2> tyre_sizes{{
     {'0', 0.0758},  // 3.00-10
@@ -76,18 +77,27 @@ const tyre_size* find_tyre_size(char code) { return find_by_code(tyre_sizes, cod
 
 std::vector<gear_line> compute_gear_lines(const primary_drive& drive, const gearbox_layout& layout,
                                           const tyre_size& tyre) {
-  // Every quotient and product is formed with a 64-bit significand and rounded to a double only
-  // where it is stored, as the calculator has always computed them on x87 hardware; that decides
-  // the last digit of speeds lying exactly halfway between two three-digit texts. The primary
-  // reduction is never stored on its own, so it stays at 64 bits.
-  const extended primary = divide(drive.bell_teeth, drive.pinion_teeth);
+  const extended primary = primary_reduction(drive);
   std::vector<gear_line> lines;
   lines.reserve(layout.gears.size());
   for (const layout_gear& gear : layout.gears) {
-    const double overall_ratio = to_double(multiply(primary, gear.gear_constant));
-    lines.push_back({overall_ratio, to_double(divide(tyre.tyre_factor, overall_ratio))});
+    lines.push_back(compute_gear_line(primary, gear.gear_constant, tyre.tyre_factor));
   }
   return lines;
+}
+
+// Every quotient and product is formed with a 64-bit significand and rounded to a double only
+// where it is stored, as the calculator has always computed them on x87 hardware; that decides
+// the last digit of speeds lying exactly halfway between two three-digit texts.
+
+extended primary_reduction(const primary_drive& drive) {
+  return divide(drive.bell_teeth, drive.pinion_teeth);
+}
+
+gear_line compute_gear_line(const extended& primary_reduction, double gear_constant,
+                            double tyre_factor) {
+  const double overall_ratio = to_double(multiply(primary_reduction, gear_constant));
+  return {overall_ratio, to_double(divide(tyre_factor, overall_ratio))};
 }
 
 double road_speed(const gear_line& line, std::int32_t engine_rpm) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
+
+#include "gearing/extended_arithmetic.h"
 
 namespace tirvo {
 
@@ -13,19 +15,23 @@ struct primary_drive {
   double bell_teeth;
 };
 
-// One gear of a gearbox layout: its fixed reduction and how the report shows it.
+// The name a gear goes by. In the four-speed with the short fourth, the short fourth takes the
+// fourth gear's place and its name; only beside the plain fourth is it the short fourth.
+enum class gear_name : std::uint8_t { first, second, third, fourth, short_fourth };
+
+// One gear of a gearbox layout.
 struct layout_gear {
-  double gear_constant;
-  std::string_view listing_label;
-  std::string_view header_cell;
-  int header_width;
-  int row_width;
+  gear_name name;
+  double gear_constant;  // clutch-bell revolutions per wheel revolution
 };
 
 struct gearbox_layout {
   char code;
   std::span<const layout_gear> gears;
 };
+
+// No layout has more gears than this.
+inline constexpr std::size_t most_gears = 5;
 
 struct tyre_size {
   char code;
@@ -48,5 +54,11 @@ std::vector<gear_line> compute_gear_lines(const primary_drive& drive, const gear
 
 // Road speed in km/h of a gear at `engine_rpm`.
 double road_speed(const gear_line& line, std::int32_t engine_rpm);
+
+// The two steps of compute_gear_lines, which a test holds against the hardware's extended format.
+// The primary reduction, bell teeth / pinion teeth, is never stored, so it keeps its 64 bits.
+extended primary_reduction(const primary_drive& drive);
+gear_line compute_gear_line(const extended& primary_reduction, double gear_constant,
+                            double tyre_factor);
 
 }  // namespace tirvo

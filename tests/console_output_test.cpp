@@ -1,4 +1,4 @@
-#include "gearing/console_output.h"
+#include "dialogue/console_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-#include "gearing/speed_report.h"
+#include "dialogue/speed_report.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +150,34 @@ std::string cell(const report& r, int rpm, std::size_t gear) {
   std::string text;
   for (std::size_t i = 0; i <= gear + 1; ++i) split >> text;  // the first word is "1000:"
   return text;
+}
+
+// What the table shows is handed to other views of a pass as the table writes it.
+TEST(SpeedTable, ExposesItsEngineSpeedsCellsAndGearNames) {
+  const std::span<const std::int32_t> speeds = table_engine_speeds();
+  ASSERT_EQ(speeds.size(), 23u);
+  EXPECT_EQ(speeds.front(), 1000);
+  EXPECT_EQ(speeds.back(), 12000);
+
+  for (const primary_drive drive : {primary_drive{14, 65}, primary_drive{1000, 1}}) {
+    const gearbox_layout& layout = *find_gearbox_layout('i');
+    const auto lines = compute_gear_lines(drive, layout, *find_tyre_size('5'));
+    const report r = write_report(drive, 'i', '5');
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+      EXPECT_EQ(row(r, 1000 + 500 * static_cast<int>(i)).substr(0, 6),
+                std::string(speeds[i] < 10000 ? 2 : 1, ' ') + std::to_string(speeds[i]));
+      for (std::size_t g = 0; g < lines.size(); ++g) {
+        EXPECT_EQ(speed_cell(lines[g], speeds[i]), cell(r, speeds[i], g)) << speeds[i] << " " << g;
+      }
+    }
+  }
+
+  std::string names;
+  for (const layout_gear& gear : find_gearbox_layout('i')->gears) {
+    names += std::string(gear_name_text(gear.name)) + ",";
+  }
+  EXPECT_EQ(names, "Prima,Seconda,Terza,Quarta,Quarta corta,");
+  EXPECT_EQ(gear_name_text(find_gearbox_layout('c')->gears[3].name), "Quarta");
 }
 
 // Speeds whose exact value lies halfway between two three-digit texts, or within a last bit of

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
+#include "dialogue/speed_report.h"
 #include "gearing/gearing_model.h"
-#include "gearing/speed_report.h"
 
 namespace {
 
@@ -67,11 +67,9 @@ void show_on_chart(const tirvo::computed_pass& pass) {
   std::string labels;
   std::vector<double> speeds;
   for (std::size_t g = 0; g < pass.lines.size(); ++g) {
-    const std::string_view header = pass.layout.gears[g].header_cell;
-    labels.append(header.substr(0, header.find_last_not_of(" \n") + 1));
+    labels.append(tirvo::gear_name_text(pass.layout.gears[g].name));
     labels.push_back('\n');
-    for (std::int32_t rpm = tirvo::table_first_rpm; rpm <= tirvo::table_last_rpm;
-         rpm += tirvo::table_rpm_step) {
+    for (const std::int32_t rpm : tirvo::table_engine_speeds()) {
       speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
     }
   }

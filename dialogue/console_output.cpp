@@ -1,11 +1,13 @@
-#include "gearing/console_output.h"
+#include "dialogue/console_output.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
+
+#include "dialogue/number_text.h"
 
 namespace tirvo {
+
 namespace {
 
 void write_padded(std::ostream& out, std::string_view item, int width) {
@@ -18,22 +20,6 @@ void write_padded(std::ostream& out, std::string_view item, int width) {
   out.write(item.data(), static_cast<std::streamsize>(item.size()));
 }
 
-// `value` in general notation with `precision` significant digits, as printf's %g writes it.
-std::string_view format_general(std::array<char, 64>& digits, double value, int precision) {
-#if defined(__cpp_lib_to_chars)
-  // to_chars with a precision is defined as printf's %g in the C locale, whatever the user's.
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                    std::chars_format::general, precision);
-  return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
-#else
-  // Libraries without a floating-point to_chars (libc++ before LLVM 20, emscripten's). snprintf
-  // writes by the C locale, whose decimal point is "."; the program never calls setlocale, so the
-  // C locale is the one in force.
-  const int length = std::snprintf(digits.data(), digits.size(), "%.*g", precision, value);
-  return {digits.data(), static_cast<std::size_t>(std::clamp<int>(length, 0, digits.size() - 1))};
-#endif
-}
-
 }  // namespace
 
 void write_text(std::ostream& out, std::string_view text, int width) {
@@ -41,7 +27,7 @@ void write_text(std::ostream& out, std::string_view text, int width) {
 }
 
 void write_number(std::ostream& out, double value, int precision, int width) {
-  std::array<char, 64> digits;
+  number_digits digits;
   write_padded(out, format_general(digits, value, precision), width);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gearing/gearing_model.h"
+
+namespace tirvo {
+
+// The echo of the primary drive and the overall ratio of every gear.
+void print_ratio_listing(std::ostream& out, const primary_drive& drive,
+                         const gearbox_layout& layout, std::span<const gear_line> lines);
+
+// The road speed of every gear at each of the table's engine speeds, under a header of the gears'
+// names.
+void print_speed_table(std::ostream& out, const gearbox_layout& layout,
+                       std::span<const gear_line> lines);
+
+// What the table shows, for another view of the same pass (the web page's chart).
+
+// The engine speeds of the table's rows in rpm, in order: 1000 to 12000 in steps of 500.
+std::span<const std::int32_t> table_engine_speeds();
+
+// The text of one speed cell exactly as the table writes it, without the blanks that pad it to
+// its column: "2.81", "19", "1.31e+04".
+std::string speed_cell(const gear_line& line, std::int32_t engine_rpm);
+
+// A gear's name as the listing and the table's header write it: "Prima", "Quarta corta".
+std::string_view gear_name_text(gear_name name);
+
+}  // namespace tirvo
