@@ -2,12 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gearing/gearing_model.h"
+#include "model_lookup.h"
+
+namespace {
+
+// What the code under test allocates while counting_allocations is on.
+bool counting_allocations = false;
+std::size_t allocated_bytes = 0;
+
+}  // namespace
+
+// The test binary's allocations go through here, so that a test can count them.
+void* operator new(std::size_t size) {
+  if (counting_allocations) allocated_bytes += size;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace tirvo {
 namespace {
@@ -19,8 +40,30 @@ std::string run(const std::string& input) {
   return out.str();
 }
 
-// Input of a million characters is read like its short equivalent, in time and memory in
-// proportion to its length.
+// Hands out its text one character per refill and counts the refills: each is a character the
+// reader fetched, so a reader that looks at a character twice, or seeks back, shows in the count.
+class counting_input : public std::streambuf {
+ public:
+  explicit counting_input(std::string text) : text_(std::move(text)) {}
+  std::size_t refills = 0;
+
+ protected:
+  int_type underflow() override {
+    ++refills;
+    if (next_ == text_.size()) return traits_type::eof();
+    char* at = text_.data() + next_++;
+    setg(at, at, at + 1);
+    return traits_type::to_int_type(*at);
+  }
+
+ private:
+  std::string text_;
+  std::size_t next_ = 0;
+};
+
+// Input of a million characters is read like its short equivalent, each character once and in
+// bounded memory: the work grows with the input's length whatever the machine's speed (an
+// emulator, a sanitizer), and a long number's digits are not all kept.
 TEST(Dialogue, ReadsHugeInputLikeItsShortEquivalent) {
   const std::string pass = "14 65 4 0 n q\n";
   const struct {
@@ -36,9 +79,18 @@ TEST(Dialogue, ReadsHugeInputLikeItsShortEquivalent) {
        "7e\ns " + pass},
   };
   for (const auto& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run(c.input), run(c.equivalent)) << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    counting_input buffer(c.input);
+    std::istream in(&buffer);
+    std::ostringstream out;
+    allocated_bytes = 0;
+    counting_allocations = true;
+    run_dialogue(in, out);
+    counting_allocations = false;
+    EXPECT_EQ(out.str(), run(c.equivalent)) << c.what;
+    // Every character once, and the end of input once.
+    EXPECT_LE(buffer.refills, c.input.size() + 1) << c.what;
+    // The output of one pass, a few kilobytes, and the reader's bounded digits.
+    EXPECT_LT(allocated_bytes, 64u * 1024) << c.what;
   }
 }
 
@@ -119,8 +171,8 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
     EXPECT_EQ(passes[i].drive.bell_teeth, e.bell) << i;
     EXPECT_EQ(passes[i].layout, e.layout) << i;
     EXPECT_EQ(passes[i].tyre, e.tyre) << i;
-    const std::vector<gear_line> lines = compute_gear_lines(
-        {e.pinion, e.bell}, *find_gearbox_layout(e.layout), *find_tyre_size(e.tyre));
+    const std::vector<gear_line> lines =
+        compute_gear_lines({e.pinion, e.bell}, layout_of(e.layout), tyre_of(e.tyre));
     ASSERT_EQ(passes[i].lines.size(), lines.size()) << i;
     for (std::size_t g = 0; g < lines.size(); ++g) {
       EXPECT_EQ(passes[i].lines[g].overall_ratio, lines[g].overall_ratio) << i << " " << g;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gearing/gearing_model.h"
+
 namespace tirvo {
 namespace {
 
@@ -52,19 +54,9 @@ bool same_double(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
-// The model's three stages, written as the program computes them.
-double overall_ratio(double bell, double pinion, double gear_constant) {
-  return to_double(multiply(divide(bell, pinion), gear_constant));
-}
-double speed_factor(double tyre_factor, double overall) {
-  return to_double(divide(tyre_factor, overall));
-}
-double road_speed(std::int32_t rpm, double speed) {
-  return to_double(multiply(to_extended(static_cast<double>(rpm)), speed));
-}
-
 // Results worked out by hand (and confirmed on x87 hardware), so they hold on every platform.
 
+// The model's own chain (gearing_model), step by step.
 TEST(ExtendedArithmeticTest, GearingChainsGiveTheHardwareDigits) {
   struct chain {
     double pinion, bell, gear_constant, tyre_factor;
@@ -89,11 +81,11 @@ TEST(ExtendedArithmeticTest, GearingChainsGiveTheHardwareDigits) {
   };
   for (const chain& c : chains) {
     SCOPED_TRACE(testing::Message() << "pinion " << c.pinion << ", bell " << c.bell);
-    const double overall = overall_ratio(c.bell, c.pinion, c.gear_constant);
-    const double speed = speed_factor(c.tyre_factor, overall);
-    EXPECT_EQ(describe(overall), describe(c.overall));
-    EXPECT_EQ(describe(speed), describe(c.speed));
-    EXPECT_EQ(describe(road_speed(c.rpm, speed)), describe(c.road));
+    const gear_line line =
+        compute_gear_line(primary_reduction({c.pinion, c.bell}), c.gear_constant, c.tyre_factor);
+    EXPECT_EQ(describe(line.overall_ratio), describe(c.overall));
+    EXPECT_EQ(describe(line.speed_factor), describe(c.speed));
+    EXPECT_EQ(describe(road_speed(line, c.rpm)), describe(c.road));
   }
 }
 
@@ -353,6 +345,8 @@ TEST(ExtendedArithmeticDifferentialTest, MultiplyMatchesHardware) {
   EXPECT_EQ(log.count, 0u) << log.first;
 }
 
+// The model's own chain (primary_reduction, compute_gear_line, road_speed) against the same
+// operations in the hardware's extended format.
 TEST(ExtendedArithmeticDifferentialTest, GearingChainsMatchHardware) {
   if (!hardware_has_extended) GTEST_SKIP() << "long double is not the x87 extended format";
   std::mt19937_64 random(0x7469'7276'6f03);
@@ -377,9 +371,11 @@ TEST(ExtendedArithmeticDifferentialTest, GearingChainsMatchHardware) {
         static_cast<double>(static_cast<long double>(tyre_factor) / hardware_overall);
     const auto hardware_road =
         static_cast<double>(static_cast<long double>(static_cast<double>(rpm)) * hardware_speed);
-    const double overall = overall_ratio(bell, pinion, gear_constant);
-    const double speed = speed_factor(tyre_factor, overall);
-    const double road = road_speed(rpm, speed);
+    const gear_line line =
+        compute_gear_line(primary_reduction({pinion, bell}), gear_constant, tyre_factor);
+    const double overall = line.overall_ratio;
+    const double speed = line.speed_factor;
+    const double road = road_speed(line, rpm);
     if (!same_double(overall, hardware_overall) || !same_double(speed, hardware_speed) ||
         !same_double(road, hardware_road)) {
       log.add("bell " + describe(bell) + ", pinion " + describe(pinion) + ", gear constant " +

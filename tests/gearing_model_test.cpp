@@ -7,21 +7,10 @@
 #include <vector>
 
 #include "gearing/extended_arithmetic.h"
+#include "model_lookup.h"
 
 namespace tirvo {
 namespace {
-
-const gearbox_layout& layout(char code) {
-  const gearbox_layout* found = find_gearbox_layout(code);
-  EXPECT_NE(found, nullptr) << code;
-  return *found;
-}
-
-const tyre_size& tyre(char code) {
-  const tyre_size* found = find_tyre_size(code);
-  EXPECT_NE(found, nullptr) << code;
-  return *found;
-}
 
 TEST(GearingModel, FindsOnlyTheExactCodes) {
   for (char code : {'3', '4', 'c', 'i'}) {
@@ -38,8 +27,8 @@ TEST(GearingModel, FindsOnlyTheExactCodes) {
   for (char code : {'1', '6', '3', '4', 'o', '\0'}) {
     EXPECT_EQ(find_tyre_size(code), nullptr) << code;
   }
-  EXPECT_EQ(tyre('0').tyre_factor, 0.0758);
-  EXPECT_EQ(tyre('5').tyre_factor, 0.0815);
+  EXPECT_EQ(tyre_of('0').tyre_factor, 0.0758);
+  EXPECT_EQ(tyre_of('5').tyre_factor, 0.0815);
 }
 
 struct pass_case {
@@ -60,7 +49,7 @@ class GearLines : public testing::TestWithParam<pass_case> {};
 TEST_P(GearLines, MatchTheWorkedFigures) {
   const pass_case& c = GetParam();
   const std::vector<gear_line> lines =
-      compute_gear_lines({c.pinion, c.bell}, layout(c.layout), tyre(c.tyre));
+      compute_gear_lines({c.pinion, c.bell}, layout_of(c.layout), tyre_of(c.tyre));
   ASSERT_EQ(lines.size(), c.overall_ratios.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // The worked figures are cut after nine significant digits.
@@ -106,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GearLines, EqualToothCountsGiveTheGearConstantsExactly) {
   for (char code : {'3', '4', 'c', 'i'}) {
-    const gearbox_layout& l = layout(code);
-    const std::vector<gear_line> lines = compute_gear_lines({20, 20}, l, tyre('0'));
+    const gearbox_layout& l = layout_of(code);
+    const std::vector<gear_line> lines = compute_gear_lines({20, 20}, l, tyre_of('0'));
     ASSERT_EQ(lines.size(), l.gears.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i].overall_ratio, l.gears[i].gear_constant) << code << i;
@@ -117,10 +106,10 @@ TEST(GearLines, EqualToothCountsGiveTheGearConstantsExactly) {
 
 TEST(GearLines, LayoutsShareTheirGearsExactly) {
   const primary_drive drive{14, 65};
-  const auto three = compute_gear_lines(drive, layout('3'), tyre('0'));
-  const auto four = compute_gear_lines(drive, layout('4'), tyre('0'));
-  const auto short_four = compute_gear_lines(drive, layout('c'), tyre('0'));
-  const auto beside = compute_gear_lines(drive, layout('i'), tyre('0'));
+  const auto three = compute_gear_lines(drive, layout_of('3'), tyre_of('0'));
+  const auto four = compute_gear_lines(drive, layout_of('4'), tyre_of('0'));
+  const auto short_four = compute_gear_lines(drive, layout_of('c'), tyre_of('0'));
+  const auto beside = compute_gear_lines(drive, layout_of('i'), tyre_of('0'));
   EXPECT_EQ(three[2].overall_ratio, four[3].overall_ratio);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(beside[i].speed_factor, four[i].speed_factor);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(short_four[i].speed_factor, four[i].speed_factor);
@@ -129,8 +118,8 @@ TEST(GearLines, LayoutsShareTheirGearsExactly) {
 }
 
 TEST(GearLines, TheWiderTyreScalesOnlyTheSpeedFactors) {
-  const auto narrow = compute_gear_lines({14, 65}, layout('i'), tyre('0'));
-  const auto wide = compute_gear_lines({14, 65}, layout('i'), tyre('5'));
+  const auto narrow = compute_gear_lines({14, 65}, layout_of('i'), tyre_of('0'));
+  const auto wide = compute_gear_lines({14, 65}, layout_of('i'), tyre_of('5'));
   for (std::size_t i = 0; i < narrow.size(); ++i) {
     EXPECT_EQ(narrow[i].overall_ratio, wide[i].overall_ratio);
     const double scaled = narrow[i].speed_factor * (0.0815 / 0.0758);
@@ -139,7 +128,7 @@ TEST(GearLines, TheWiderTyreScalesOnlyTheSpeedFactors) {
 }
 
 TEST(RoadSpeed, IsEngineSpeedTimesSpeedFactor) {
-  const auto lines = compute_gear_lines({14, 65}, layout('4'), tyre('0'));
+  const auto lines = compute_gear_lines({14, 65}, layout_of('4'), tyre_of('0'));
   EXPECT_NEAR(road_speed(lines[0], 1000), 2.81485411, 1e-8);
   EXPECT_NEAR(road_speed(lines[0], 12000), 33.7782493, 1e-7);
   EXPECT_NEAR(road_speed(lines[3], 12000), 93.6979264, 1e-7);
@@ -148,12 +137,12 @@ TEST(RoadSpeed, IsEngineSpeedTimesSpeedFactor) {
 // Both speeds are exactly halfway between two three-digit texts in real arithmetic; the 64-bit
 // intermediate rounding decides on which side of the half the stored double falls.
 TEST(RoadSpeed, HalfwayValuesFallWhereExtendedPrecisionPutsThem) {
-  const auto short_four = compute_gear_lines({14, 64}, layout('c'), tyre('0'));
+  const auto short_four = compute_gear_lines({14, 64}, layout_of('c'), tyre_of('0'));
   const double at_8000 = road_speed(short_four[3], 8000);
   EXPECT_EQ(bits_of(at_8000), bits_of(56.849999999999994));
   EXPECT_LT(at_8000, 56.85);
 
-  const auto four = compute_gear_lines({22, 72}, layout('4'), tyre('5'));
+  const auto four = compute_gear_lines({22, 72}, layout_of('4'), tyre_of('5'));
   const double at_10000 = road_speed(four[2], 10000);
   EXPECT_EQ(bits_of(at_10000), bits_of(89.650000000000006));
 }

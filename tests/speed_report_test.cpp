@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gearing/gearing_model.h"
+#include "model_lookup.h"
 
 namespace tirvo {
 namespace {
@@ -19,8 +20,8 @@ struct report {
 };
 
 report write_report(primary_drive drive, char layout_code, char tyre_code) {
-  const gearbox_layout& layout = *find_gearbox_layout(layout_code);
-  const auto lines = compute_gear_lines(drive, layout, *find_tyre_size(tyre_code));
+  const gearbox_layout& layout = layout_of(layout_code);
+  const auto lines = compute_gear_lines(drive, layout, tyre_of(tyre_code));
   std::ostringstream listing;
   print_ratio_listing(listing, drive, layout, lines);
   std::ostringstream table;
@@ -160,8 +161,8 @@ TEST(SpeedTable, ExposesItsEngineSpeedsCellsAndGearNames) {
   EXPECT_EQ(speeds.back(), 12000);
 
   for (const primary_drive drive : {primary_drive{14, 65}, primary_drive{1000, 1}}) {
-    const gearbox_layout& layout = *find_gearbox_layout('i');
-    const auto lines = compute_gear_lines(drive, layout, *find_tyre_size('5'));
+    const gearbox_layout& layout = layout_of('i');
+    const auto lines = compute_gear_lines(drive, layout, tyre_of('5'));
     const report r = write_report(drive, 'i', '5');
     for (std::size_t i = 0; i < speeds.size(); ++i) {
       EXPECT_EQ(row(r, 1000 + 500 * static_cast<int>(i)).substr(0, 6),
@@ -173,11 +174,11 @@ TEST(SpeedTable, ExposesItsEngineSpeedsCellsAndGearNames) {
   }
 
   std::string names;
-  for (const layout_gear& gear : find_gearbox_layout('i')->gears) {
+  for (const layout_gear& gear : layout_of('i').gears) {
     names += std::string(gear_name_text(gear.name)) + ",";
   }
   EXPECT_EQ(names, "Prima,Seconda,Terza,Quarta,Quarta corta,");
-  EXPECT_EQ(gear_name_text(find_gearbox_layout('c')->gears[3].name), "Quarta");
+  EXPECT_EQ(gear_name_text(layout_of('c').gears[3].name), "Quarta");
 }
 
 // Speeds whose exact value lies halfway between two three-digit texts, or within a last bit of
