@@ -1,6 +1,7 @@
 # Runs PROGRAM (a command line: an emulator may come first) with INPUT as its standard input and
-# compares what it writes with EXPECTED, whose line ends become CR LF when LINE_END is CRLF. A run
-# that can write its output says nothing on standard error.
+# compares what it writes with EXPECTED, whose @TIRVO_VERSION@ becomes VERSION and whose line ends
+# become CR LF when LINE_END is CRLF. A run that can write its output says nothing on standard
+# error.
 get_filename_component(actual_dir ${ACTUAL} DIRECTORY)
 file(MAKE_DIRECTORY ${actual_dir})
 execute_process(COMMAND ${PROGRAM}
@@ -14,15 +15,16 @@ endif()
 if(NOT errors STREQUAL "")
   message(FATAL_ERROR "unexpected standard error:\n${errors}")
 endif()
+file(READ ${EXPECTED} text)
+string(REPLACE "@TIRVO_VERSION@" "${VERSION}" text "${text}")
 if(LINE_END STREQUAL "CRLF")
-  file(READ ${EXPECTED} text)
   string(REPLACE "\n" "\r\n" text "${text}")
-  set(EXPECTED ${ACTUAL}.expected)
-  file(WRITE ${EXPECTED} "${text}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${ACTUAL}
+set(expected_here ${ACTUAL}.expected)
+file(WRITE ${expected_here} "${text}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${expected_here} ${ACTUAL}
   RESULT_VARIABLE different)
 if(different)
   message(FATAL_ERROR "output differs from ${EXPECTED}; see ${ACTUAL}\n"
-    "  (diff ${EXPECTED} ${ACTUAL})")
+    "  (diff ${expected_here} ${ACTUAL})")
 endif()

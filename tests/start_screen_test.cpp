@@ -57,14 +57,22 @@ TEST(StartScreen, HasItsLengthAndLineEnds) {
   empty(34, 1);
   empty(36, 8);
   EXPECT_EQ(s.lines[17], std::string(22, ' ') + "Marendo" + std::string(28, ' '));
-  EXPECT_EQ(s.lines[35], "           Versione 1.2 ");
 }
 
-// The version line is made from project(VERSION) when the build is configured. The title above
-// it was laid out around these 24 characters: a new version that changes them fails here, so the
-// screen is looked at again before that version ships.
-TEST(StartScreen, WritesTheVersionLineOfThisRelease) {
-  EXPECT_EQ(texts::version_line, std::string_view("           Versione 1.2 \n"));
+// The version line is made from project(VERSION) when the build is configured: "Versione" under
+// the title's first letter, the version, one blank. The title above it was laid out around a line
+// of 24 characters; a version of another length fails here, so that the screen is looked at again
+// before that version ships.
+TEST(StartScreen, WritesTheVersionUnderTheTitlesFirstLetter) {
+  const screen s = write_screen();
+  const std::string& line = s.lines.at(35);
+  const std::string before = std::string(11, ' ') + "Versione ";
+  ASSERT_EQ(line.size(), 24u) << line;
+  EXPECT_EQ(line.substr(0, before.size()), before);
+  EXPECT_EQ(line.back(), ' ');
+  const std::string version = line.substr(before.size(), line.size() - before.size() - 1);
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+  EXPECT_EQ(texts::version_line, line + "\n");
 }
 
 // Each letter sits in its cell; the columns between cells stay blank.

@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # Runs an installed or packed program on every transcript's input in tests/transcripts and
-# compares what it writes with the transcript's output, byte for byte; the exit status must be 0.
+# compares what it writes with the transcript's output, byte for byte, @TIRVO_VERSION@ read as
+# the version; the exit status must be 0.
 # Usage: tools/check_transcripts.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
 cd "$(dirname "$0")/.."
+source tools/lib.sh
+version=$(tirvo_version)
 actual=$(mktemp)
-trap 'rm -f "$actual"' EXIT
+expected=$(mktemp)
+trap 'rm -f "$actual" "$expected"' EXIT
 
 for input in tests/transcripts/*.in; do
   name=$(basename "$input" .in)
   status=0
   "$program" <"$input" >"$actual" || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "check_transcripts: $program: exit status $status on $name, expected 0" >&2
-    exit 1
-  fi
-  if ! cmp "tests/transcripts/$name.out" "$actual"; then
-    echo "check_transcripts: $program: output on $name differs from tests/transcripts/$name.out" >&2
-    exit 1
-  fi
+  [ "$status" -eq 0 ] || fail "$program: exit status $status on $name, expected 0"
+  LC_ALL=C sed "s/@TIRVO_VERSION@/$version/" "tests/transcripts/$name.out" >"$expected"
+  cmp "$expected" "$actual" ||
+    fail "$program: output on $name differs from tests/transcripts/$name.out"
 done
 echo "$program: every transcript in tests/transcripts matches"
