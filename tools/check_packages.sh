@@ -9,24 +9,18 @@
 # Usage: tools/check_packages.sh [build-folder]   (default: build, already built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 build=${1:-build}
-# The version the build was configured with, from project(VERSION) in CMakeLists.txt.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "check_packages: $build is not a configured build" >&2; exit 1; }
-maintainer='tirvo developers <tirvo@example.com>'
-
-fail() {
-  echo "check_packages: $*" >&2
-  exit 1
-}
-
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+[ -f "$build/CPackConfig.cmake" ] || fail "$build is not a configured build"
+version=$(tirvo_version)
+# As cmake/packaging.cmake gives it to the .deb.
+maintainer=$(sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$maintainer" ] || fail "$build/CPackConfig.cmake names no CPACK_PACKAGE_CONTACT"
 
 scratch=$(mktemp -d)
 installed_deb=false
 clean_up() {
-  if $installed_deb; then "${as_root[@]}" dpkg -r tirvo >/dev/null || true; fi
+  if $installed_deb; then as_root dpkg -r tirvo >/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap clean_up EXIT
@@ -111,15 +105,15 @@ if dpkg-query -W -f='${Status}' tirvo 2>/dev/null | grep -q 'install ok installe
   [ "$(dpkg-query -W -f='${Maintainer}' tirvo)" = "$maintainer" ] ||
     fail "a tirvo package of someone else's is installed; remove it (dpkg -r tirvo) and run again"
   echo "removing the tirvo package an earlier run left installed"
-  "${as_root[@]}" dpkg -r tirvo
+  as_root dpkg -r tirvo
 fi
-"${as_root[@]}" dpkg -i "$deb"
+as_root dpkg -i "$deb"
 installed_deb=true
 [ "$(command -v tirvo)" = /usr/bin/tirvo ] || fail "tirvo is not /usr/bin/tirvo after dpkg -i"
 dpkg -L tirvo | grep -qx /usr/share/man/man1/tirvo.1.gz || fail "dpkg -L lists no manual page"
 bash tools/check_transcripts.sh /usr/bin/tirvo
 check_write_failure /usr/bin/tirvo
-"${as_root[@]}" dpkg -r tirvo
+as_root dpkg -r tirvo
 installed_deb=false
 [ ! -e /usr/bin/tirvo ] || fail "/usr/bin/tirvo is still there after dpkg -r"
 echo "dpkg -i, the installed program and dpkg -r: all good"

@@ -5,12 +5,8 @@
 # Usage: tools/check_windows_exe.sh [executable]   (default: build-windows/tirvo.exe)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 exe=${1:-build-windows/tirvo.exe}
-
-fail() {
-  echo "check_windows_exe: $*" >&2
-  exit 1
-}
 
 description=$(file -b "$exe")
 case $description in

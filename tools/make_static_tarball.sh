@@ -10,14 +10,10 @@
 #        (defaults: build-static, out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 build=${1:-build-static}
 output=${2:-out}
 shift 2 || shift $#
-
-fail() {
-  echo "make_static_tarball: $*" >&2
-  exit 1
-}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -25,15 +21,16 @@ trap 'rm -rf "$scratch"' EXIT
 echo "== static build in $build"
 cmake -S . -B "$build" -DTIRVO_STATIC=ON -DTIRVO_BUILD_TESTS=OFF "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-name=tirvo-$version-linux-$(uname -m)
+name=tirvo-$(tirvo_version)-linux-$(uname -m)
 
 # The program as cmake --install --strip leaves it, beside the plain manual page.
 cmake --install "$build" --strip --prefix "$scratch/prefix" >/dev/null
 mkdir "$scratch/$name"
 cp "$scratch/prefix/bin/tirvo" doc/tirvo.1 LICENSE README.md "$scratch/$name/"
 
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The packages' time, as cpack takes it.
+epoch=$(cmake -DCPACK_TIRVO_SOURCE_DIR="$PWD" -P cmake/package_time.cmake)
+[[ $epoch =~ ^[0-9]+$ ]] || fail "no SOURCE_DATE_EPOCH, and no commit to take the time of"
 mkdir -p "$output"
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
   --format=gnu -C "$scratch" -c "$name" | gzip -9n >"$output/$name.tar.gz"

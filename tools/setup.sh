@@ -2,6 +2,7 @@
 # Installs the Debian packages the build needs, if any is missing, plus any named as arguments.
 # Runs apt-get as root, through sudo when needed.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 packages=(cmake make g++ libgtest-dev python3 "$@")
 missing=()
 for package in "${packages[@]}"; do
@@ -10,9 +11,7 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   "${missing[@]}" </dev/null
