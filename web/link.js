@@ -69,6 +69,9 @@
   // --- the button
 
   function openButton() {
+    // The place the page keeps for buttons of other scripts; a page without it gets none.
+    const actions = document.getElementById('actions');
+    if (!actions) return;
     const button = document.createElement('button');
     button.type = 'button';
     button.id = 'share';
@@ -77,7 +80,7 @@
     const status = document.createElement('span');
     status.id = 'share-status';
     status.setAttribute('role', 'status'); // read out by screen readers as it changes
-    document.getElementById('actions').append(button, status);
+    actions.append(button, status);
 
     const say = (text) => {
       status.textContent = text;
