@@ -21,6 +21,7 @@ if [ -z "${CI:-}" ] && ! { command -v em++ && command -v chromium; } >/dev/null;
     "(bash tools/setup.sh emscripten chromium)"
   exit 0
 fi
-bash tools/setup.sh chromium
+# poppler-utils: pdftotext, which reads the printed page back.
+bash tools/setup.sh chromium poppler-utils
 bash tools/build_web.sh build-web
 ctest --test-dir build-web --output-on-failure

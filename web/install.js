@@ -1,0 +1,19 @@
+// Makes the page installable and lets it start with no network, where it is served over http(s):
+// the manifest, and the service worker (sw.js) that keeps every file of the page. A page opened
+// from disk has neither: a browser refuses a manifest read from disk, and a service worker there.
+'use strict';
+
+(function () {
+  if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  // Once the page has loaded: the worker's first install reads every file again, which must not
+  // delay the first question.
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // With no network the worker cannot be checked for a new release; the one installed serves.
+    });
+  });
+})();

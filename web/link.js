@@ -1,0 +1,120 @@
+// A setup carried in the page's link. index.html#a=14,65,i,0,s,16,62,c,5 (each answer
+// encodeURIComponent-encoded, joined by ",") gives the program those answers one at a time, each
+// when its question waits, entered as if the rider typed it, so the text is what a console shows.
+// After a pass the "Condividi" button offers the link of what the chart shows, and
+// tirvo.link() returns it.
+'use strict';
+
+(function () {
+  const tirvo = window.tirvo;
+  const FRAGMENT = '#a=';
+  // Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
+  const TYPABLE = /^[\x20-\xff]*$/;
+  // The answer at the question whether to go on that asks for the next pass.
+  const GO_ON = 's';
+
+  // The answers a link's fragment carries; none where it is anything else.
+  function answersOf(fragment) {
+    if (!fragment.startsWith(FRAGMENT) || fragment.length === FRAGMENT.length) return [];
+    let answers;
+    try {
+      answers = fragment.slice(FRAGMENT.length).split(',').map(decodeURIComponent);
+    } catch (error) {
+      return []; // not a percent-encoded text
+    }
+    return answers.every((answer) => TYPABLE.test(answer)) ? answers : [];
+  }
+
+  // The link that opens to the passes on the chart: their answers, with the go-on answer between.
+  function link() {
+    const answers = [];
+    for (const pass of tirvo.passes) {
+      if (answers.length > 0) answers.push(GO_ON);
+      // String() gives the shortest text that reads back as the same number.
+      answers.push(String(pass.pinion), String(pass.bell), pass.layout, pass.tyre);
+    }
+    const page = location.href.split('#')[0];
+    return answers.length === 0
+      ? page
+      : page + FRAGMENT + answers.map(encodeURIComponent).join(',');
+  }
+  tirvo.link = link;
+
+  // --- giving the link's answers to the program
+
+  let pending = []; // the link's answers not yet given
+
+  function answer() {
+    if (pending.length === 0 || !tirvo.waiting || tirvo.ended) return;
+    tirvo.input(pending.shift() + '\n');
+  }
+
+  // Each answer once the page has done with the wait's start, never ahead of its question.
+  window.addEventListener('tirvo-wait', () => setTimeout(answer));
+  // Whatever the rider does takes over from the link: a key, a tap, a paste, the restart.
+  const riderActs = (event) => {
+    if (event.isTrusted) pending = [];
+  };
+  for (const type of ['keydown', 'pointerdown', 'paste']) {
+    window.addEventListener(type, riderActs, true);
+  }
+  // A link opened in the page's own tab, which only changes the fragment, starts a new run.
+  window.addEventListener('hashchange', () => {
+    pending = answersOf(location.hash);
+    if (pending.length > 0) tirvo.restart();
+  });
+  pending = answersOf(location.hash);
+  answer();
+
+  // --- the button
+
+  function openButton() {
+    // The place the page keeps for buttons of other scripts; a page without it gets none.
+    const actions = document.getElementById('actions');
+    if (!actions) return;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'share';
+    button.textContent = 'Condividi';
+    button.hidden = true;
+    const status = document.createElement('span');
+    status.id = 'share-status';
+    status.setAttribute('role', 'status'); // read out by screen readers as it changes
+    actions.append(button, status);
+
+    const say = (text) => {
+      status.textContent = text;
+    };
+    button.addEventListener('click', async () => {
+      const url = link();
+      say('');
+      if (navigator.share) {
+        try {
+          await navigator.share({ title: document.title, url });
+          return;
+        } catch (error) {
+          if (error.name === 'AbortError') return; // the rider closed the share sheet
+        }
+      }
+      try {
+        await navigator.clipboard.writeText(url);
+        say('Collegamento copiato negli appunti.');
+      } catch (error) {
+        say('Copia questo collegamento: ' + url);
+      }
+    });
+    // Shown once the chart has a pass, and hidden again by a new run, which starts with none.
+    const update = () => {
+      button.hidden = tirvo.passes.length === 0;
+    };
+    window.addEventListener('tirvo-wait', update);
+    window.addEventListener('tirvo-pass', () => {
+      button.hidden = false;
+      say('');
+    });
+    update();
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', openButton);
+  else openButton();
+})();
