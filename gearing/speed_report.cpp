@@ -9,11 +9,7 @@
 namespace tirvo {
 namespace {
 
-// The listing is always written with six significant digits, so every pass of a run shows the
-// same listing for the same answers; the table shows three.
-constexpr int listing_precision = 6;
 constexpr int ratio_width = 4;
-constexpr int speed_precision = 3;
 
 constexpr int rpm_width = 6;
 
@@ -51,7 +47,8 @@ void print_speed_table(std::ostream& out, const gearbox_layout& layout,
     write_integer(out, rpm, rpm_width);
     write_text(out, ": ");
     for (std::size_t i = 0; i < layout.gears.size(); ++i) {
-      write_number(out, road_speed(lines[i], rpm), speed_precision, layout.gears[i].row_width);
+      write_number(out, road_speed(lines[i], rpm), table_speed_precision,
+                   layout.gears[i].row_width);
     }
     write_line_end(out);
     write_line_end(out);
