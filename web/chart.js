@@ -49,9 +49,11 @@ window.createSpeedChart = function (element) {
     });
   }
 
+  // As wide as its box, and low enough to fit the screen with the title above it.
   function size() {
     const width = Math.max(280, plotBox.clientWidth);
-    return { width, height: Math.max(220, Math.min(480, Math.round(width * 0.7))) };
+    const height = Math.min(480, Math.round(width * 0.7), window.innerHeight - 60);
+    return { width, height: Math.max(200, height) };
   }
 
   function showTip(u) {

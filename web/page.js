@@ -11,7 +11,8 @@
     'Programma terminato: premi Invio o \u00abRicomincia\u00bb per una nuova sessione.';
   const END_OF_INPUT = null;
   // A run that has worked this long without waiting lets the page draw before it goes on.
-  const SLICE_MS = 40;
+  const SLICE_MS = 15;
+  const RENDER_MS = 100;
 
   const consoleBox = document.getElementById('console');
   const form = document.getElementById('entry');
@@ -43,46 +44,82 @@
 
   let shown = []; // what the console shows, in pieces
   let unrendered = ''; // shown, not yet on the page
-  let openLine = null; // the element of the last line, which more text may continue
+  // On the page, the lines that have ended are in blocks: runs of lines up to a console's width
+  // in one text (`white-space: pre`, so they never break: the box scrolls sideways), each longer
+  // line in a block of its own that wraps. The last line, which more text may continue, is an
+  // element of its own after them.
+  const BLOCK_LINES = 100; // lines per block; a full one (page.css says how tall) is laid out only on screen
+  let openLine = null; // the last line's element
+  let openText = ''; // and its text
+  let lines = null; // the last block of lines, while it may take more: its text and count
+  let lineCount = 0;
+
+  let renderedAt = 0;
+  let scrolling = false;
 
   function show(text) {
     shown.push(text);
     unrendered += text;
   }
 
-  function newLine(parent) {
-    const line = document.createElement('div');
-    line.className = 'l';
-    parent.append(line);
-    return line;
+  function addBlock(className, text) {
+    const block = document.createElement('div');
+    block.className = className;
+    const node = document.createTextNode(text);
+    block.append(node);
+    consoleBox.insertBefore(block, openLine);
+    return node;
   }
 
-  // Puts what was shown since the last time on the page, a line per element: a line up to a
-  // console's width keeps its one row (the box scrolls sideways), a longer one wraps.
+  function endLine(text) {
+    if (text.length > COLUMNS) {
+      addBlock('w', text);
+      lines = null;
+    } else if (lines && lineCount < BLOCK_LINES) {
+      lines.appendData(text + '\n');
+      lineCount += 1;
+      if (lineCount === BLOCK_LINES) lines.parentNode.classList.add('full');
+    } else {
+      lines = addBlock('p', text + '\n');
+      lineCount = 1;
+    }
+  }
+
+  // Puts what was shown since the last time on the page.
   function render() {
     if (unrendered === '') return;
     const parts = unrendered.split('\n');
     unrendered = '';
-    const fragment = document.createDocumentFragment();
-    const fill = (line, text) => {
-      if (text !== '') line.append(text);
-      if (line.textContent.length > COLUMNS) line.classList.add('w');
-    };
-    if (!openLine) openLine = newLine(consoleBox);
-    fill(openLine, parts[0]);
-    for (let i = 1; i < parts.length; i++) {
-      openLine = newLine(fragment);
-      fill(openLine, parts[i]);
+    if (!openLine) {
+      openLine = document.createElement('div');
+      consoleBox.append(openLine);
     }
-    consoleBox.append(fragment);
-    consoleBox.scrollTop = consoleBox.scrollHeight;
-    consoleBox.scrollLeft = 0;
+    openText += parts[0];
+    for (let i = 1; i < parts.length; i++) {
+      endLine(openText);
+      openText = parts[i];
+    }
+    openLine.textContent = openText;
+    openLine.className = openText.length > COLUMNS ? 'w' : 'p';
+    renderedAt = performance.now();
+    // The last line in view, at the start of its row, once per frame: where the page lays out
+    // anyway.
+    if (!scrolling) {
+      scrolling = true;
+      requestAnimationFrame(() => {
+        scrolling = false;
+        consoleBox.scrollTop = consoleBox.scrollHeight;
+        consoleBox.scrollLeft = 0;
+      });
+    }
   }
 
   function clearConsole() {
     shown = [];
     unrendered = '';
     openLine = null;
+    openText = '';
+    lines = null;
     consoleBox.textContent = '';
   }
 
@@ -154,15 +191,17 @@
       tirvoAwait() {
         return new Promise((resolve) => {
           if (!live()) return;
-          render();
           if (current.queue.length > 0) {
-            // A long run pauses here only to let the page draw.
+            // A long run pauses here only to let the page draw, and shows what it wrote a few
+            // times a second.
+            if (performance.now() - renderedAt > RENDER_MS) render();
             setTimeout(() => {
               current.sliceStart = performance.now();
               resolve();
             });
             return;
           }
+          render();
           current.wake = resolve;
           startWaiting(current.asked);
         });
@@ -188,7 +227,6 @@
         show((text === '' || text.endsWith('\n') ? '' : '\n') + ENDED_LINE);
         render();
         openLine.classList.add('ended');
-        openLine = null;
         showAnswers(null);
         field.inputMode = 'text';
         field.setAttribute('aria-label', ENDED_LINE);
@@ -253,17 +291,20 @@
   }
 
   const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
-  const byteText = (text) => Array.from(text).filter((c) => c.codePointAt(0) <= 0xff).join('');
+  const byteText = (text) =>
+    Array.from(text)
+      .filter((c) => c.codePointAt(0) <= 0xff)
+      .join('');
 
   // Sends the line being edited, with its newline or (the end-of-file key) without; the
   // end-of-file key on an empty line ends the input.
-  function endLine(withNewline) {
+  function sendLine(withNewline) {
     const line = run.pending + byteText(field.value);
     run.pending = '';
     field.value = '';
     showPending();
+    // The echo goes on the page with what the program writes next, at its next read.
     show(echoOf(line) + (withNewline ? '\n' : ''));
-    render();
     if (withNewline) send(bytesOf(line + '\n'));
     else if (line !== '') send(bytesOf(line));
     else send(END_OF_INPUT);
@@ -275,7 +316,7 @@
     run.pending += byteText(field.value) + parts[0];
     field.value = '';
     for (const part of parts.slice(1)) {
-      endLine(true);
+      sendLine(true);
       run.pending = part;
     }
     // What the field can hold goes back into it, to be edited there.
@@ -294,13 +335,13 @@
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     if (run.ended) start();
-    else endLine(true);
+    else sendLine(true);
   });
 
   field.addEventListener('keydown', (event) => {
     if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
       event.preventDefault();
-      if (!run.ended) endLine(false);
+      if (!run.ended) sendLine(false);
     }
   });
 
