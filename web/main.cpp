@@ -12,7 +12,6 @@
 #include <istream>
 #include <ostream>
 #include <span>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -99,6 +98,39 @@ EM_JS(void, hand_pass,
         });
       });
 
+// --- the streams
+
+// Keeps what is written, as text.
+class text_buffer : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    text.append(bytes, static_cast<std::size_t>(count));
+    return count;
+  }
+};
+
+// Keeps what is written until the dialogue flushes, so the page shows at each moment what a
+// console would.
+class page_output : public text_buffer {
+ protected:
+  int sync() override {
+    if (!text.empty()) {
+      hand_to_page(text.data(), static_cast<int>(text.size()));
+      text.clear();
+    }
+    return 0;
+  }
+};
+
 // --- what the page is told of the dialogue
 
 struct page_question {
@@ -174,7 +206,8 @@ int physical_gear(double gear_constant) {
 // The pass handed to the chart: the table's engine speeds, and per gear its name as the table's
 // header writes it, its road speeds and each cell's text as the table writes it.
 void tell_pass(const tirvo::computed_pass& pass) {
-  std::ostringstream title;
+  text_buffer title_text;
+  std::ostream title(&title_text);
   title << tirvo::texts::pass_title_drive;
   tirvo::write_number(title, pass.drive.pinion_teeth, tirvo::listing_precision);
   title << '/';
@@ -192,7 +225,8 @@ void tell_pass(const tirvo::computed_pass& pass) {
   std::string names;
   std::vector<int> keys;
   std::vector<double> speeds;
-  std::ostringstream cells;
+  text_buffer cell_texts;
+  std::ostream cells(&cell_texts);
   for (std::size_t g = 0; g < pass.lines.size(); ++g) {
     names.append(trimmed(pass.layout.gears[g].header_cell)).push_back('\n');
     keys.push_back(physical_gear(pass.layout.gears[g].gear_constant));
@@ -203,39 +237,10 @@ void tell_pass(const tirvo::computed_pass& pass) {
     }
   }
   hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-            title.str().c_str(), rpms.data(), static_cast<int>(rpms.size()),
+            title_text.text.c_str(), rpms.data(), static_cast<int>(rpms.size()),
             static_cast<int>(pass.lines.size()), names.c_str(), keys.data(), speeds.data(),
-            cells.str().c_str());
+            cell_texts.text.c_str());
 }
-
-// --- the streams
-
-// Keeps what is written until the dialogue flushes, so the page shows at each moment what a
-// console would.
-class page_output : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-      pending_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    pending_.append(bytes, static_cast<std::size_t>(count));
-    return count;
-  }
-
-  int sync() override {
-    if (!pending_.empty()) {
-      hand_to_page(pending_.data(), static_cast<int>(pending_.size()));
-      pending_.clear();
-    }
-    return 0;
-  }
-
- private:
-  std::string pending_;
-};
 
 // Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
 // typed ahead are read without waiting, as at a console.

@@ -244,12 +244,14 @@
     showAnswers(asked && asked.answers.length > 0 ? asked.answers : null);
     if (tirvo.firstQuestionAt === null) {
       tirvo.firstQuestionAt = performance.now();
-      // Only now: focusing costs a layout, and the chart its scripts and drawing, which would
-      // delay the first question.
-      setTimeout(() => {
-        field.focus({ preventScroll: true });
-        openChart();
-      });
+      // Only once the first question is drawn: focusing costs a layout, and the chart its
+      // scripts and drawing, which would delay it.
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          field.focus({ preventScroll: true });
+          openChart();
+        }),
+      );
     } else if (document.activeElement === document.body) {
       // The button that had focus went with its question.
       (asked && asked.answers.length > 0 ? answersBox.firstChild : field).focus();
