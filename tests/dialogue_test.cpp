@@ -136,12 +136,13 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
 // the conversation is the same with it as without.
 TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
   using enum question;
-  const std::map<question, std::string_view> texts{{pinion_teeth, texts::pinion_question},
-                                                   {bell_teeth, texts::bell_question},
-                                                   {gearbox_layout, texts::gearbox_question},
-                                                   {tyre_size, texts::tyre_question},
-                                                   {go_on, texts::go_on_question},
-                                                   {final_wait, texts::exit_prompt}};
+  const std::map<question, std::string_view> question_texts{
+      {pinion_teeth, texts::pinion_question},
+      {bell_teeth, texts::bell_question},
+      {gearbox_layout, texts::gearbox_question},
+      {tyre_size, texts::tyre_question},
+      {go_on, texts::go_on_question},
+      {final_wait, texts::exit_prompt}};
   const struct {
     const char* input;
     std::vector<question> asked;
@@ -163,7 +164,7 @@ TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
     run_dialogue(in, out, nullptr, [&](question q) {
       asked.push_back(q);
       // The question is the last thing written; the exit prompt has its line end behind it.
-      const std::string text = std::string(texts.at(q)) + (q == final_wait ? "\n" : "");
+      const std::string text = std::string(question_texts.at(q)) + (q == final_wait ? "\n" : "");
       const std::string shown = out.str();
       EXPECT_TRUE(shown.ends_with(text)) << c.input << ": " << asked.size();
     });

@@ -710,8 +710,18 @@ async function checkAccess(page, view, check) {
       assert.notEqual(reached[0], 'line', 'Tab leaves the field');
       assert.equal(reached[0], '3', 'Tab goes to the answers first');
       assert.ok(reached.includes('restart'), `Tab reaches "Ricomincia": ${reached.join(' ')}`);
-      await page.evaluate(() => tirvo.input('c\n5\n'));
+      // Other scripts hear of each wait and each pass; an answer typed ahead is not waited for.
+      await page.evaluate(() => {
+        window.heard = [];
+        window.addEventListener('tirvo-wait', (e) => heard.push(['wait', e.detail.question]));
+        window.addEventListener('tirvo-pass', (e) => heard.push(['pass', e.detail.title]));
+        tirvo.input('c\n5\n');
+      });
       await page.waitForFunction(() => tirvo.question === 'go_on', { timeout: WAIT_TIMEOUT });
+      assert.deepEqual(await page.evaluate(() => heard), [
+        ['pass', 'Primaria 14/65, cambio a 4 marce con quarta corta, pneumatico 3.50-10'],
+        ['wait', 'go_on'],
+      ]);
     },
   );
   await check(`${view}: every text has a contrast of 4.5:1, every chart line 3:1`, async () => {
