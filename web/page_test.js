@@ -675,7 +675,7 @@ function contrasts() {
 // stands out enough from what is behind it.
 async function checkAccess(page, view, check) {
   await check(
-    `${view}: the text is a live region that holds the question; Tab leaves the field`,
+    `${view}: the live region holds the question, Tab leaves the field, scripts hear of waits and passes`,
     async () => {
       const since = await restart(page);
       await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, since);
