@@ -19,30 +19,33 @@ namespace {
 // questions, so the input counts as ended and the dialogue winds up instead of waiting.
 class console {
  public:
-  console(std::istream& in, std::ostream& out) : reader_(in), out_(out) {}
+  console(std::istream& in, std::ostream& out, const question_observer& asked)
+      : reader_(in), out_(out), asked_(asked) {}
 
   std::ostream& out() { return out_; }
 
-  console_reader::number read_number() {
-    prepare_read();
+  console_reader::number read_number(question asking) {
+    prepare_read(asking);
     return reader_.read_number();
   }
 
-  std::optional<char> read_answer() {
-    prepare_read();
+  std::optional<char> read_answer(question asking) {
+    prepare_read(asking);
     return reader_.read_answer();
   }
 
   void discard_line() { reader_.discard_line(); }
 
  private:
-  void prepare_read() {
+  void prepare_read(question asking) {
     out_.flush();
     if (!out_) reader_.end_input();
+    if (asked_) asked_(asking);
   }
 
   console_reader reader_;
   std::ostream& out_;
+  const question_observer& asked_;
 };
 
 enum class pass_end { finished, input_ended };
@@ -51,9 +54,9 @@ using outcome = console_reader::number::outcome;
 
 // Asks for one tooth count. An unreadable count gets its message, and the rest of its line is
 // dropped so that the same bad text cannot answer the following questions.
-console_reader::number ask_tooth_count(console& con, std::string_view question) {
-  write_text(con.out(), question);
-  const console_reader::number count = con.read_number();
+console_reader::number ask_tooth_count(console& con, std::string_view text, question asking) {
+  write_text(con.out(), text);
+  const console_reader::number count = con.read_number(asking);
   if (count.result == outcome::not_a_number) {
     write_line_end(con.out());
     write_text(con.out(), texts::unreadable_tooth_count);
@@ -71,10 +74,12 @@ pass_end ending_without(const console_reader::number& count) {
 pass_end run_pass(console& con, const pass_observer& observer) {
   std::ostream& out = con.out();
   write_line_ends(out, 2);
-  const console_reader::number pinion = ask_tooth_count(con, texts::pinion_question);
+  const console_reader::number pinion =
+      ask_tooth_count(con, texts::pinion_question, question::pinion_teeth);
   if (pinion.result != outcome::read) return ending_without(pinion);
   write_line_end(out);
-  const console_reader::number bell = ask_tooth_count(con, texts::bell_question);
+  const console_reader::number bell =
+      ask_tooth_count(con, texts::bell_question, question::bell_teeth);
   if (bell.result != outcome::read) return ending_without(bell);
   write_line_end(out);
   const primary_drive drive{pinion.value, bell.value};
@@ -86,11 +91,11 @@ pass_end run_pass(console& con, const pass_observer& observer) {
   }
 
   write_text(out, texts::gearbox_question);
-  const std::optional<char> gearbox_answer = con.read_answer();
+  const std::optional<char> gearbox_answer = con.read_answer(question::gearbox_layout);
   if (!gearbox_answer) return pass_end::input_ended;
   write_line_ends(out, 2);
   write_text(out, texts::tyre_question);
-  const std::optional<char> tyre_answer = con.read_answer();
+  const std::optional<char> tyre_answer = con.read_answer(question::tyre_size);
   if (!tyre_answer) return pass_end::input_ended;
   write_line_end(out);
 
@@ -114,9 +119,9 @@ pass_end run_pass(console& con, const pass_observer& observer) {
 // True when the rider answers "s". The end of input counts as any other answer.
 bool ask_go_on(console& con) {
   write_text(con.out(), texts::go_on_question);
-  const std::optional<char> answer = con.read_answer();
+  const std::optional<char> answer = con.read_answer(question::go_on);
   write_line_end(con.out());
-  return answer == 's';
+  return answer == go_on_answer;
 }
 
 void close_dialogue(console& con) {
@@ -133,14 +138,15 @@ void close_dialogue(console& con) {
   write_text(out, texts::exit_prompt);
   write_line_end(out);
   // Any non-blank input ends the final wait, a number or not, and so does the end of input.
-  con.read_number();
+  con.read_number(question::final_wait);
 }
 
 }  // namespace
 
-void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer) {
+void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer,
+                  const question_observer& asked) {
   print_start_screen(out);
-  console con(in, out);
+  console con(in, out, asked);
   bool go_on = true;
   while (go_on) {
     if (run_pass(con, observer) == pass_end::input_ended) {

@@ -20,8 +20,19 @@ struct computed_pass {
 // Told of every pass that writes a table, once it is written; a rejected pass computes nothing.
 using pass_observer = std::function<void(const computed_pass&)>;
 
+// What the dialogue asks for at a read.
+enum class question { pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on, final_wait };
+
+// Told before every read of the question that the read answers, once the question is on screen.
+// A read may find its answer typed ahead and not wait at all.
+using question_observer = std::function<void(question)>;
+
+// The go-on answer that starts another pass; any other ends the calculations.
+inline constexpr char go_on_answer = 's';
+
 // The whole conversation with the rider: the start screen, the calculation passes while the rider
 // answers "s", the closing notes and the final wait.
-void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer = nullptr);
+void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer = nullptr,
+                  const question_observer& asked = nullptr);
 
 }  // namespace tirvo

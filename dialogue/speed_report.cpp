@@ -84,9 +84,7 @@ void print_ratio_listing(std::ostream& out, const primary_drive& drive,
                          const gearbox_layout& layout, std::span<const gear_line> lines) {
   assert(lines.size() == layout.gears.size());
   write_text(out, texts::drive_echo);
-  write_number(out, drive.pinion_teeth, listing_precision);
-  write_text(out, texts::between_tooth_counts);
-  write_number(out, drive.bell_teeth, listing_precision);
+  write_text(out, drive_text(drive));
   write_text(out, texts::drive_echo_end);
   write_line_end(out);
   write_text(out, texts::ratio_listing_title);
@@ -136,6 +134,15 @@ std::string speed_cell(const gear_line& line, std::int32_t engine_rpm) {
   // As write_number writes it in the table, without the padding.
   number_digits digits;
   return std::string(format_general(digits, road_speed(line, engine_rpm), speed_precision));
+}
+
+std::string drive_text(const primary_drive& drive) {
+  number_digits pinion;
+  number_digits bell;
+  std::string text(format_general(pinion, drive.pinion_teeth, listing_precision));
+  text.append(texts::between_tooth_counts);
+  text.append(format_general(bell, drive.bell_teeth, listing_precision));
+  return text;
 }
 
 std::string_view gear_name_text(gear_name name) { return column_of(name).text; }

@@ -28,6 +28,9 @@ std::span<const std::int32_t> table_engine_speeds();
 // its column: "2.81", "19", "1.31e+04".
 std::string speed_cell(const gear_line& line, std::int32_t engine_rpm);
 
+// The primary drive as the listing echoes it: "14/65".
+std::string drive_text(const primary_drive& drive);
+
 // A gear's name as the listing and the table's header write it: "Prima", "Quarta corta".
 std::string_view gear_name_text(gear_name name);
 

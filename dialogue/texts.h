@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "dialogue/version.h"
@@ -60,5 +61,27 @@ inline constexpr std::string_view short_fourth_gear = "Quarta corta";
 // On standard error, when standard output could not be written.
 inline constexpr std::string_view write_failure =
     "tirvo: impossibile scrivere sull'output standard\n";
+
+// The page's names for the answers that the gearbox and tyre tables accept, by code: on the
+// buttons that offer them, and in the title of a pass on its chart, after the drive.
+struct answer_name {
+  char code;
+  std::string_view button;
+  std::string_view title;
+};
+inline constexpr std::array<answer_name, 4> gearbox_answer_names{{
+    {'3', "3 marce", "cambio a 3 marce"},
+    {'4', "4 marce", "cambio a 4 marce"},
+    {'c', "quarta corta", "cambio a 4 marce con quarta corta"},
+    {'i', "4 marce e quarta corta", "cambio a 4 marce e quarta corta"},
+}};
+inline constexpr std::array<answer_name, 2> tyre_answer_names{{
+    {'0', "3.00-10''", "pneumatico 3.00-10"},
+    {'5', "3.50-10''", "pneumatico 3.50-10"},
+}};
+inline constexpr std::string_view go_on_button = "altro calcolo";
+// A pass's title: this, the pinion's and the bell's teeth as the listing writes them, then the
+// names of its layout and tyre, each part after a comma and a blank.
+inline constexpr std::string_view pass_title_drive = "Primaria ";
 
 }  // namespace tirvo::texts

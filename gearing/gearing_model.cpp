@@ -71,6 +71,10 @@ const Row* find_by_code(const std::array<Row, N>& table, char code) {
 
 }  // namespace
 
+std::span<const gearbox_layout> gearbox_layout_table() { return gearbox_layouts; }
+
+std::span<const tyre_size> tyre_size_table() { return tyre_sizes; }
+
 const gearbox_layout* find_gearbox_layout(char code) { return find_by_code(gearbox_layouts, code); }
 
 const tyre_size* find_tyre_size(char code) { return find_by_code(tyre_sizes, code); }

@@ -44,6 +44,10 @@ struct gear_line {
   double speed_factor;   // km/h per engine revolution per minute
 };
 
+// Every row of each table, in order.
+std::span<const gearbox_layout> gearbox_layout_table();
+std::span<const tyre_size> tyre_size_table();
+
 // The row whose code equals `code` exactly, or nullptr.
 const gearbox_layout* find_gearbox_layout(char code);
 const tyre_size* find_tyre_size(char code);

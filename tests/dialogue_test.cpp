@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <sstream>
 #include <streambuf>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogue/texts.h"
 #include "gearing/gearing_model.h"
 #include "model_lookup.h"
 
@@ -179,6 +182,66 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
       EXPECT_EQ(passes[i].lines[g].speed_factor, lines[g].speed_factor) << i << " " << g;
     }
   }
+}
+
+// The question observer hears of every read, in order, each time once its question is on screen;
+// the conversation is the same with it as without.
+TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
+  using enum question;
+  const std::map<question, std::string_view> question_texts{
+      {pinion_teeth, texts::pinion_question},
+      {bell_teeth, texts::bell_question},
+      {gearbox_layout, texts::gearbox_question},
+      {tyre_size, texts::tyre_question},
+      {go_on, texts::go_on_question},
+      {final_wait, texts::exit_prompt}};
+  const struct {
+    const char* input;
+    std::vector<question> asked;
+  } cases[] = {
+      {"14 65 i 0 n q\n", {pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on, final_wait}},
+      // The tooth error skips the option questions, the option error nothing that was asked.
+      {"0 65 s 14 65 x 0 n q\n",
+       {pinion_teeth, bell_teeth, go_on, pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on,
+        final_wait}},
+      // An unreadable count ends its pass at once.
+      {"x\ns 14 x\nn q\n", {pinion_teeth, go_on, pinion_teeth, bell_teeth, go_on, final_wait}},
+      {"14", {pinion_teeth, bell_teeth, final_wait}},
+      {"", {pinion_teeth, final_wait}},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    std::vector<question> asked;
+    run_dialogue(in, out, nullptr, [&](question q) {
+      asked.push_back(q);
+      // The question is the last thing written; the exit prompt has its line end behind it.
+      const std::string text = std::string(question_texts.at(q)) + (q == final_wait ? "\n" : "");
+      const std::string shown = out.str();
+      EXPECT_TRUE(shown.ends_with(text)) << c.input << ": " << asked.size();
+    });
+    EXPECT_EQ(asked, c.asked) << c.input;
+    EXPECT_EQ(out.str(), run(c.input)) << c.input;
+  }
+}
+
+// The page offers the answers of the gearbox and tyre questions from the tables, under these
+// names: each row has exactly one, and each question offers each row's code.
+TEST(Texts, NameEveryAnswerTheTablesAccept) {
+  const auto check = [](auto table, const auto& names, std::string_view question) {
+    EXPECT_EQ(names.size(), table.size());
+    for (const auto& row : table) {
+      const auto named =
+          std::count_if(names.begin(), names.end(),
+                        [&](const texts::answer_name& n) { return n.code == row.code; });
+      EXPECT_EQ(named, 1) << row.code;
+      EXPECT_NE(question.find(std::string{'[', row.code, ']'}), std::string_view::npos) << row.code;
+    }
+  };
+  check(gearbox_layout_table(), texts::gearbox_answer_names, texts::gearbox_question);
+  check(tyre_size_table(), texts::tyre_answer_names, texts::tyre_question);
+  EXPECT_NE(texts::go_on_question.find(std::string{'[', go_on_answer, ']'}),
+            std::string_view::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the page that runs tirvo in a browser terminal into build-web/page/ (index.html and
+# Builds the page that runs tirvo in a browser into build-web/page/ (index.html and
 # what it loads), installing emscripten and the page's npm packages first.
 # Usage: tools/build_web.sh [build-folder [cmake options...]]   (default folder: build-web)
 set -euo pipefail

@@ -1,65 +1,42 @@
-// The speed chart beside the terminal: road speed against engine speed, one line per gear, for
-// the last pass the program computed (solid) and the one before it (dashed, fainter). It draws
-// the numbers the program hands over with each pass (see web/main.cpp), never the terminal's text.
+// The speed chart beside the console: road speed against engine speed, one line per gear, for
+// the last pass the program computed (solid) and the one before it (dashed, thinner). It draws
+// what the program hands over with each pass (see web/main.cpp): the table's engine speeds, each
+// gear's name, physical gear, road speeds and cells as the table writes them, and the pass's
+// title. It neither knows the engine speeds nor writes a number of its own.
 'use strict';
 
 window.createSpeedChart = function (element) {
-  const RPM = Array.from({ length: 23 }, (_, i) => 1000 + 500 * i);
-  // Okabe and Ito's palette, which riders with any common colour-blindness tell apart; a gear
-  // keeps its colour from one pass to the next.
-  const COLOURS = { Prima: '#E69F00', Seconda: '#56B4E9', Terza: '#009E73', Quarta: '#F0E442', 'Quarta corta': '#CC79A7' };
-  const LAYOUTS = {
-    3: 'cambio a 3 marce',
-    4: 'cambio a 4 marce',
-    c: 'cambio a 4 marce con quarta corta',
-    i: 'cambio a 4 marce e quarta corta',
-  };
-  const TYRES = { 0: 'pneumatico 3.00-10', 5: 'pneumatico 3.50-10' };
+  // Okabe and Ito's palette, which riders with any common colour-blindness tell apart, by
+  // physical gear (the lowest first), so a gear keeps its colour from one pass and one layout to
+  // the next.
+  const COLOURS = ['#E69F00', '#56B4E9', '#D55E00', '#009E73', '#CC79A7', '#F0E442'];
+  const colourOf = (gear) => COLOURS[gear.gear % COLOURS.length];
 
   const title = document.createElement('h2');
   const plotBox = document.createElement('div');
   const legend = document.createElement('div');
   const tip = document.createElement('div');
+  const back = document.createElement('button');
   title.className = 'chart-title';
+  plotBox.className = 'chart-plot';
+  plotBox.setAttribute('role', 'img');
   legend.className = 'chart-legend';
   tip.className = 'chart-tip';
   tip.hidden = true;
-  element.append(title, plotBox, legend);
-  plotBox.className = 'chart-plot';
+  back.type = 'button';
+  back.className = 'chart-back';
+  back.textContent = 'Torna al testo';
+  back.addEventListener('click', () => {
+    document.getElementById('top').scrollIntoView({ behavior: 'smooth' });
+    document.getElementById('line').focus({ preventScroll: true });
+  });
+  element.append(title, plotBox, legend, back);
   plotBox.append(tip);
 
   let plot = null;
-  let shown = [];  // the passes on the chart, oldest first
-  let lines = [];  // per series after the first: {pass, gear}
-
-  // As the table writes a speed: printf's %g with three significant digits, rounded from the
-  // double's exact value, ties to even. toExponential(99) is exact for every double of this range.
-  function threeDigits(value) {
-    const [mantissa, exponent] = Math.abs(value).toExponential(99).split('e');
-    const digits = mantissa.replace('.', '');
-    let kept = Number(digits.slice(0, 3));
-    let power = Number(exponent);
-    const rest = digits.slice(3);
-    const half = /^50*$/.test(rest);
-    if (rest[0] > '5' || (rest[0] === '5' && !half) || (half && kept % 2 === 1)) kept += 1;
-    if (kept === 1000) {
-      kept = 100;
-      power += 1;
-    }
-    const sign = value < 0 ? '-' : '';
-    const text = String(kept);
-    if (power < -4 || power >= 3) {
-      const fraction = text.slice(1).replace(/0+$/, '');
-      return `${sign}${text[0]}${fraction ? '.' + fraction : ''}e${power < 0 ? '-' : '+'}${String(Math.abs(power)).padStart(2, '0')}`;
-    }
-    const fixed = power >= 2 ? text + '0'.repeat(power - 2) : power >= 0 ? text.slice(0, power + 1) + '.' + text.slice(power + 1) : '0.' + '0'.repeat(-power - 1) + text;
-    return sign + (fixed.includes('.') ? fixed.replace(/\.?0+$/, '') : fixed);
-  }
-
-  const number = (value) => String(value);
-  function passTitle(pass) {
-    return `Primaria ${number(pass.pinion)}/${number(pass.bell)}, ${LAYOUTS[pass.layout]}, ${TYRES[pass.tyre]}`;
-  }
+  let shown = []; // the passes on the chart, oldest first
+  let lines = []; // per series after the first: {pass, gear}
+  let scheduled = false; // a redraw waits for the next frame
 
   // A title that breaks only between its parts, never inside "3.00-10".
   function setTitle(target, text) {
@@ -72,9 +49,11 @@ window.createSpeedChart = function (element) {
     });
   }
 
+  // As wide as its box, and low enough to fit the screen with the title above it.
   function size() {
     const width = Math.max(280, plotBox.clientWidth);
-    return { width, height: Math.max(220, Math.min(480, Math.round(width * 0.7))) };
+    const height = Math.min(480, Math.round(width * 0.7), window.innerHeight - 60);
+    return { width, height: Math.max(200, height) };
   }
 
   function showTip(u) {
@@ -97,40 +76,48 @@ window.createSpeedChart = function (element) {
       tip.hidden = true;
       return;
     }
-    const speed = nearest.gear.speeds[index];
-    const older = shown.length > 1 && nearest.pass === shown[0] ? ` (${number(nearest.pass.pinion)}/${number(nearest.pass.bell)})` : '';
-    tip.textContent = `${nearest.gear.label}${older}: ${RPM[index]} giri/min, ${threeDigits(speed)} km/h`;
+    const older = shown.length > 1 && nearest.pass === shown[0] ? ' (calcolo precedente)' : '';
+    const rpm = nearest.pass.rpms[index];
+    tip.textContent = `${nearest.gear.name}${older}: ${rpm} giri/min, ${nearest.gear.cells[index]} km/h`;
     tip.hidden = false;
-    const left = u.over.offsetLeft + u.valToPos(RPM[index], 'x');
-    const top = u.over.offsetTop + u.valToPos(speed, 'y');
-    tip.style.left = `${Math.min(left + 8, plotBox.clientWidth - tip.offsetWidth)}px`;
+    const left = u.over.offsetLeft + u.valToPos(rpm, 'x');
+    const top = u.over.offsetTop + u.valToPos(nearest.gear.speeds[index], 'y');
+    tip.style.left = `${Math.max(0, Math.min(left + 8, plotBox.clientWidth - tip.offsetWidth))}px`;
     tip.style.top = `${Math.max(0, top - tip.offsetHeight - 8)}px`;
   }
 
   function draw() {
+    scheduled = false;
     if (plot) plot.destroy();
     plot = null;
     lines = [];
     tip.hidden = true;
     legend.textContent = '';
     const latest = shown[shown.length - 1];
-    if (latest) setTitle(title, passTitle(latest));
+    if (latest) setTitle(title, latest.title);
     else title.textContent = 'Il grafico delle velocit\u00e0 appare dopo il primo calcolo';
+    back.hidden = !latest;
+    if (!latest) {
+      plotBox.removeAttribute('aria-label');
+      return;
+    }
     const series = [{ label: 'giri/min' }];
-    const data = [RPM];
+    const data = [latest.rpms];
+    const described = [];
     shown.forEach((pass) => {
       const older = pass !== latest;
+      const heading = (older ? 'Calcolo precedente: ' : 'Ultimo calcolo: ') + pass.title;
       const entry = document.createElement('div');
       entry.className = older ? 'pass older' : 'pass';
-      const heading = document.createElement('div');
-      heading.className = 'pass-title';
-      setTitle(heading, (older ? 'Calcolo precedente: ' : 'Ultimo calcolo: ') + passTitle(pass));
-      entry.append(heading);
+      const headingBox = document.createElement('div');
+      headingBox.className = 'pass-title';
+      setTitle(headingBox, heading);
+      entry.append(headingBox);
       for (const gear of pass.gears) {
-        const colour = COLOURS[gear.label] || '#ffffff';
+        const colour = colourOf(gear);
         series.push({
-          label: gear.label,
-          stroke: older ? colour + '99' : colour,
+          label: gear.name,
+          stroke: colour,
           width: older ? 1.5 : 2.5,
           dash: older ? [6, 5] : undefined,
           points: { show: false },
@@ -140,25 +127,37 @@ window.createSpeedChart = function (element) {
         const key = document.createElement('span');
         key.className = 'key';
         key.style.setProperty('--colour', colour);
-        key.textContent = gear.label;
+        key.textContent = gear.name;
         entry.append(key);
       }
       legend.append(entry);
+      described.push(`${heading} (${older ? 'linee tratteggiate' : 'linee continue'})`);
     });
+    plotBox.setAttribute(
+      'aria-label',
+      `Velocit\u00e0 in km/h per giri/min del motore, una linea per marcia. ${described.join('. ')}.`,
+    );
     const axis = { stroke: '#c8cad0', grid: { stroke: '#30333a' }, ticks: { stroke: '#30333a' } };
-    plot = new uPlot({
-      ...size(),
-      series,
-      // Numbers as the program writes them: no grouping of thousands.
-      axes: [
-        { ...axis, label: 'giri/min', values: (u, ticks) => ticks.map(String) },
-        { ...axis, label: 'km/h', values: (u, ticks) => ticks.map(String) },
-      ],
-      scales: { x: { time: false, range: [1000, 12000] }, y: { range: (u, min, max) => [0, Math.max(10, Math.ceil(max / 10) * 10)] } },
-      legend: { show: false },
-      cursor: { points: { show: false }, drag: { x: false, y: false } },
-      hooks: { setCursor: [showTip] },
-    }, data, plotBox);
+    plot = new uPlot(
+      {
+        ...size(),
+        series,
+        // Numbers as the program writes them: no grouping of thousands.
+        axes: [
+          { ...axis, label: 'giri/min', values: (u, ticks) => ticks.map(String) },
+          { ...axis, label: 'km/h', values: (u, ticks) => ticks.map(String) },
+        ],
+        scales: {
+          x: { time: false },
+          y: { range: (u, min, max) => [0, Math.max(10, Math.ceil(max / 10) * 10)] },
+        },
+        legend: { show: false },
+        cursor: { points: { show: false }, drag: { x: false, y: false } },
+        hooks: { setCursor: [showTip] },
+      },
+      data,
+      plotBox,
+    );
     plotBox.append(tip);
   }
 
@@ -171,10 +170,17 @@ window.createSpeedChart = function (element) {
 
   draw();
   return {
-    // `passes` oldest first, at most two.
+    // `passes` oldest first, at most two. Passes that come faster than the screen is drawn are
+    // drawn once, at the next frame.
     show(passes) {
       shown = passes;
-      draw();
+      if (scheduled) return;
+      scheduled = true;
+      requestAnimationFrame(draw);
+    },
+    // True while a redraw waits for the next frame.
+    get pending() {
+      return scheduled;
     },
     get plot() {
       return plot;

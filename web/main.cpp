@@ -1,13 +1,17 @@
-// The page's entry point: the dialogue talks to the terminal in the page through two stream
-// buffers, as app/main.cpp hands it the console's standard streams. The page (page.js) owns the
-// terminal and its line discipline; these buffers only move bytes.
+// The page's entry point: the dialogue talks to the page (page.js) through two stream buffers, as
+// app/main.cpp hands it the console's standard streams. The page shows the output as text and
+// owns the line discipline; these buffers only move bytes. Besides, the page is told which
+// question waits, with the answers it offers, and what each tabled pass computed.
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -15,17 +19,28 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/speed_report.h"
+#include "dialogue/texts.h"
 #include "gearing/gearing_model.h"
 
 namespace {
 
-// The bytes of one flush go to the terminal as they are; the page decodes them as ISO 8859-1.
-EM_JS(void, hand_to_terminal, (const char* bytes, int size),
+// Texts go to the page as NUL-terminated ISO 8859-1, which Module.tirvoText decodes. (These
+// scripts have no arrow functions: clang-format would split the arrow.)
+EM_JS(void, install_text_reader, (), {
+  Module["tirvoText"] = function(bytes) {
+    let text = "";
+    for (let i = bytes; HEAPU8[i] != 0; i++) text += String.fromCharCode(HEAPU8[i]);
+    return text;
+  };
+});
+
+// The bytes of one flush go to the page as they are.
+EM_JS(void, hand_to_page, (const char* bytes, int size),
       { Module["tirvoWrite"](HEAPU8.slice(bytes, bytes + size)); });
 
 // Copies what the rider has sent and the program has not read yet, at most `capacity` bytes:
 // the count, 0 when nothing is queued, -1 for the end of input.
-EM_JS(int, take_from_terminal, (char* buffer, int capacity), {
+EM_JS(int, take_from_page, (char* buffer, int capacity), {
   const bytes = Module["tirvoTake"](capacity);
   if (!bytes) return -1;
   HEAPU8.set(bytes, buffer);
@@ -34,54 +49,59 @@ EM_JS(int, take_from_terminal, (char* buffer, int capacity), {
 
 // Suspends the program (ASYNCIFY) until the rider sends a line or ends the input; the page stays
 // responsive meanwhile.
-EM_ASYNC_JS(void, await_terminal, (), { await Module["tirvoAwait"](); });
+EM_ASYNC_JS(void, await_page, (), { await Module["tirvoAwait"](); });
 
 EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
 
-// One pass for the page's chart: `labels` holds a name and a newline per gear, `speeds` the road
-// speeds of each gear in turn, `rows` of them.
-EM_JS(void, hand_to_chart,
-      (double pinion, double bell, int layout, int tyre, const char* labels, const double* speeds,
-       int gears, int rows),
+// The question the next read answers: its name, its text (the field's label), whether it reads a
+// number, and the answers it offers, each a line of `answers` ("code name").
+EM_JS(void, hand_question, (const char* name, const char* label, int count, const char* answers), {
+  const text = Module["tirvoText"];
+  Module["tirvoAsk"]({
+    question : text(name),
+    label : text(label),
+    count : count != 0,
+    answers : text(answers).split("\n").filter(Boolean).map(
+        function(line) { return {answer : line.slice(0, 1), name : line.slice(2)}; }),
+  });
+});
+
+// One tabled pass for the chart: `names` and `cells` hold a line per gear and per table cell of
+// each gear in turn, `keys` each gear's physical gear, `speeds` the cells' values.
+EM_JS(void, hand_pass,
+      (double pinion, double bell, int layout, int tyre, const char* title,
+       const std::int32_t* rpms, int rows, int gears, const char* names, const int* keys,
+       const double* speeds, const char* cells),
       {
-        let names = "";
-        for (let i = labels; HEAPU8[i] != 0; i++) names += String.fromCharCode(HEAPU8[i]);
-        names = names.split("\n");
-        const lines = [];
+        const text = Module["tirvoText"];
+        const gearNames = text(names).split("\n");
+        const cellTexts = text(cells).split("\n");
+        const result = [];
         for (let g = 0; g < gears; g++) {
           const first = (speeds >> 3) + g * rows;
-          lines.push(
-              {label : names[g], speeds : Array.from(HEAPF64.subarray(first, first + rows))});
+          result.push({
+            name : gearNames[g],
+            gear : HEAP32[(keys >> 2) + g],
+            speeds : Array.from(HEAPF64.subarray(first, first + rows)),
+            cells : cellTexts.slice(g * rows, (g + 1) * rows),
+          });
         }
         Module["tirvoPass"]({
           pinion : pinion,
           bell : bell,
           layout : String.fromCharCode(layout),
           tyre : String.fromCharCode(tyre),
-          gears : lines
+          title : text(title),
+          rpms : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
+          gears : result,
         });
       });
 
-// The chart shows each gear under the name its table column has, with the same road speeds.
-void show_on_chart(const tirvo::computed_pass& pass) {
-  std::string labels;
-  std::vector<double> speeds;
-  for (std::size_t g = 0; g < pass.lines.size(); ++g) {
-    labels.append(tirvo::gear_name_text(pass.layout.gears[g].name));
-    labels.push_back('\n');
-    for (const std::int32_t rpm : tirvo::table_engine_speeds()) {
-      speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
-    }
-  }
-  const int gears = static_cast<int>(pass.lines.size());
-  hand_to_chart(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-                labels.c_str(), speeds.data(), gears,
-                gears == 0 ? 0 : static_cast<int>(speeds.size()) / gears);
-}
+// --- the streams
 
-// Keeps what is written until the dialogue flushes, so the terminal shows at each moment what a
+// Keeps what is written until the dialogue flushes, so the page shows at each moment what a
 // console would.
-class terminal_output : public std::streambuf {
+class page_output : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (!traits_type::eq_int_type(c, traits_type::eof()))
@@ -96,7 +116,7 @@ class terminal_output : public std::streambuf {
 
   int sync() override {
     if (!pending_.empty()) {
-      hand_to_terminal(pending_.data(), static_cast<int>(pending_.size()));
+      hand_to_page(pending_.data(), static_cast<int>(pending_.size()));
       pending_.clear();
     }
     return 0;
@@ -106,19 +126,120 @@ class terminal_output : public std::streambuf {
   std::string pending_;
 };
 
+// --- what the page is told of the dialogue
+
+struct page_question {
+  tirvo::question asked;
+  const char* name;
+  std::string_view text;
+  bool count;
+};
+
+constexpr std::array<page_question, 6> page_questions{{
+    {tirvo::question::pinion_teeth, "pinion_teeth", tirvo::texts::pinion_question, true},
+    {tirvo::question::bell_teeth, "bell_teeth", tirvo::texts::bell_question, true},
+    {tirvo::question::gearbox_layout, "gearbox_layout", tirvo::texts::gearbox_question, false},
+    {tirvo::question::tyre_size, "tyre_size", tirvo::texts::tyre_question, false},
+    {tirvo::question::go_on, "go_on", tirvo::texts::go_on_question, false},
+    {tirvo::question::final_wait, "final_wait", tirvo::texts::exit_prompt, false},
+}};
+
+std::string_view trimmed(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(" \n") + 1);
+}
+
+template <typename Row>
+const tirvo::texts::answer_name* name_of(const Row& row,
+                                         std::span<const tirvo::texts::answer_name> names) {
+  const auto found = std::find_if(names.begin(), names.end(),
+                                  [&](const auto& name) { return name.code == row.code; });
+  return found == names.end() ? nullptr : &*found;
+}
+
+// Each row of `table` as a line "code button-name".
+template <typename Row>
+std::string offered(std::span<const Row> table, std::span<const tirvo::texts::answer_name> names) {
+  std::string lines;
+  for (const Row& row : table) {
+    const tirvo::texts::answer_name* name = name_of(row, names);
+    lines.append({row.code, ' '});
+    if (name) lines.append(name->button);
+    lines.push_back('\n');
+  }
+  return lines;
+}
+
+void tell_question(tirvo::question asked) {
+  for (const page_question& q : page_questions) {
+    if (q.asked != asked) continue;
+    std::string answers;
+    if (asked == tirvo::question::gearbox_layout)
+      answers = offered(tirvo::gearbox_layout_table(), tirvo::texts::gearbox_answer_names);
+    else if (asked == tirvo::question::tyre_size)
+      answers = offered(tirvo::tyre_size_table(), tirvo::texts::tyre_answer_names);
+    else if (asked == tirvo::question::go_on)
+      answers = std::string{tirvo::go_on_answer, ' '}.append(tirvo::texts::go_on_button);
+    hand_question(q.name, std::string(trimmed(q.text)).c_str(), q.count, answers.c_str());
+  }
+}
+
+// A gear's colour on the chart follows the physical gear, whatever its column is called: its
+// place among the distinct gear constants of all the layouts, the lowest gear first.
+int physical_gear(double gear_constant) {
+  static const std::vector<double> constants = [] {
+    std::vector<double> all;
+    for (const tirvo::gearbox_layout& layout : tirvo::gearbox_layout_table())
+      for (const tirvo::layout_gear& gear : layout.gears) all.push_back(gear.gear_constant);
+    std::sort(all.begin(), all.end(), std::greater<>());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+  }();
+  return static_cast<int>(std::find(constants.begin(), constants.end(), gear_constant) -
+                          constants.begin());
+}
+
+// The pass handed to the chart: the table's engine speeds, and per gear its name as the table's
+// header writes it, its road speeds and each cell's text as the table writes it.
+void tell_pass(const tirvo::computed_pass& pass) {
+  std::string title(tirvo::texts::pass_title_drive);
+  title.append(tirvo::drive_text(pass.drive));
+  for (const auto* name : {name_of(pass.layout, tirvo::texts::gearbox_answer_names),
+                           name_of(pass.tyre, tirvo::texts::tyre_answer_names)}) {
+    if (name) title.append(", ").append(name->title);
+  }
+
+  const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
+  std::string names;
+  std::vector<int> keys;
+  std::vector<double> speeds;
+  std::string cells;
+  for (std::size_t g = 0; g < pass.lines.size(); ++g) {
+    names.append(tirvo::gear_name_text(pass.layout.gears[g].name)).push_back('\n');
+    keys.push_back(physical_gear(pass.layout.gears[g].gear_constant));
+    for (const std::int32_t rpm : rpms) {
+      speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
+      cells.append(tirvo::speed_cell(pass.lines[g], rpm)).push_back('\n');
+    }
+  }
+  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
+            title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
+            static_cast<int>(pass.lines.size()), names.c_str(), keys.data(), speeds.data(),
+            cells.c_str());
+}
+
 // Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
 // typed ahead are read without waiting, as at a console.
-class terminal_input : public std::streambuf {
+class page_input : public std::streambuf {
  protected:
   int_type underflow() override {
     for (;;) {
-      const int count = take_from_terminal(buffer_.data(), static_cast<int>(buffer_.size()));
+      const int count = take_from_page(buffer_.data(), static_cast<int>(buffer_.size()));
       if (count < 0) return traits_type::eof();
       if (count > 0) {
         setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
         return traits_type::to_int_type(buffer_[0]);
       }
-      await_terminal();
+      await_page();
     }
   }
 
@@ -129,11 +250,12 @@ class terminal_input : public std::streambuf {
 }  // namespace
 
 int main() {
-  terminal_output output;
-  terminal_input input;
+  install_text_reader();
+  page_output output;
+  page_input input;
   std::ostream out(&output);
   std::istream in(&input);
-  tirvo::run_dialogue(in, out, show_on_chart);
+  tirvo::run_dialogue(in, out, tell_pass, tell_question);
   out.flush();
   report_end();
   return 0;

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Copies the screenshots that the browser test took of the page, on a desktop and in a phone's
+# 390x844 view, into doc/ for the README: doc/page.png and doc/page-phone.png.
+# Usage: tools/update_screenshots.sh [build-folder]   (default: build-web, where
+#   bash tools/build_web.sh && ctest --test-dir build-web   takes them)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shots=${1:-build-web}/screenshots
+for name in page page-phone; do
+  if [ ! -f "$shots/$name.png" ]; then
+    echo "no $shots/$name.png: run the browser test first (ctest --test-dir ${1:-build-web})" >&2
+    exit 1
+  fi
+done
+cp "$shots/page.png" doc/page.png
+cp "$shots/page-phone.png" doc/page-phone.png
+echo "doc/page.png and doc/page-phone.png copied from $shots"

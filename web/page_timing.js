@@ -1,0 +1,131 @@
+// How long the page takes to show its first question, against the time the same browser takes
+// to paint the page's own HTML with its scripts taken out: paired loads from disk in headless
+// Chromium, alternately one first, and the medians. A measurement, not a test: run it by hand.
+//
+// Usage: NODE_PATH=build-web/npm/node_modules node web/page_timing.js [PAGE_DIR [LOADS]]
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const pageDir = path.resolve(process.argv[2] || 'build-web/page');
+const loads = Number(process.argv[3] || 15);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+async function main() {
+  // Both from one folder: the page, and its HTML without a script.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-timing-'));
+  fs.cpSync(pageDir, folder, { recursive: true });
+  const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
+  fs.writeFileSync(
+    path.join(folder, 'bare.html'),
+    html.replace(/<script\b[^>]*>[^<]*<\/script>/g, ''),
+  );
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.TIRVO_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  const viewport = { width: 1400, height: 900 };
+  // The first question: when it is put on the page (tirvo.firstQuestionAt), and when the browser
+  // has painted it (Element Timing, for the console's line that holds it).
+  const question = async () => {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(() => {
+      window.questionPainted = null;
+      new MutationObserver((records) => {
+        for (const record of records) {
+          for (const node of record.addedNodes) {
+            if (node.nodeType === 1 && node.parentNode.id === 'console') {
+              node.setAttribute('elementtiming', 'line');
+            }
+          }
+        }
+      }).observe(document, { childList: true, subtree: true });
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          if (questionPainted === null && entry.element.textContent.includes('pignoncino')) {
+            questionPainted = entry.renderTime;
+          }
+        }
+      }).observe({ type: 'element', buffered: true });
+    });
+    await page.goto('file://' + path.join(folder, 'index.html'));
+    await page.waitForFunction(() => window.questionPainted !== null);
+    const times = await page.evaluate(() => [tirvo.firstQuestionAt, questionPainted]);
+    await page.close();
+    return times;
+  };
+  // The bare HTML: its first contentful paint.
+  const bare = async () => {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto('file://' + path.join(folder, 'bare.html'));
+    const painted = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          new PerformanceObserver((list) => {
+            const entry = list.getEntriesByName('first-contentful-paint')[0];
+            if (entry) resolve(entry.startTime);
+          }).observe({ type: 'paint', buffered: true });
+        }),
+    );
+    await page.close();
+    return painted;
+  };
+  try {
+    await question(); // one load to warm the browser up, not counted
+    await bare();
+    const inPage = [];
+    const drawn = [];
+    const bares = [];
+    for (let i = 0; i < loads; i++) {
+      let shown;
+      if (i % 2 === 0) {
+        shown = await question();
+        bares.push(await bare());
+      } else {
+        bares.push(await bare());
+        shown = await question();
+      }
+      inPage.push(shown[0]);
+      drawn.push(shown[1]);
+    }
+    const round = (ms) => Math.round(ms);
+    console.log(`${loads} paired loads from disk, medians:`);
+    console.log(`  the page's HTML without scripts painted: ${round(median(bares))} ms`);
+    console.log(`  the first question on the page: ${round(median(inPage))} ms`);
+    console.log(`  the first question painted: ${round(median(drawn))} ms`);
+    console.log(
+      `  ratios: ${(median(inPage) / median(bares)).toFixed(2)}x on the page, ` +
+        `${(median(drawn) / median(bares)).toFixed(2)}x painted`,
+    );
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
