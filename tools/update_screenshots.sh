@@ -4,13 +4,11 @@
 # Usage: tools/update_screenshots.sh [build-folder]   (default: build-web, where
 #   bash tools/build_web.sh && ctest --test-dir build-web   takes them)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." && source tools/lib.sh
 shots=${1:-build-web}/screenshots
 for name in page page-phone; do
-  if [ ! -f "$shots/$name.png" ]; then
-    echo "no $shots/$name.png: run the browser test first (ctest --test-dir ${1:-build-web})" >&2
-    exit 1
-  fi
+  [ -f "$shots/$name.png" ] ||
+    fail "no $shots/$name.png: run the browser test first (ctest --test-dir ${1:-build-web})"
 done
 cp "$shots/page.png" doc/page.png
 cp "$shots/page-phone.png" doc/page-phone.png
