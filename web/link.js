@@ -10,8 +10,6 @@
   const FRAGMENT = '#a=';
   // Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
   const TYPABLE = /^[\x20-\xff]*$/;
-  // The answer at the question whether to go on that asks for the next pass.
-  const GO_ON = 's';
 
   // The answers a link's fragment carries; none where it is anything else.
   function answersOf(fragment) {
@@ -29,7 +27,8 @@
   function link() {
     const answers = [];
     for (const pass of tirvo.passes) {
-      if (answers.length > 0) answers.push(GO_ON);
+      // Between two passes, the answer that asks for another (pass.goOn, from the program).
+      if (answers.length > 0) answers.push(pass.goOn);
       // String() gives the shortest text that reads back as the same number.
       answers.push(String(pass.pinion), String(pass.bell), pass.layout, pass.tyre);
     }

@@ -69,7 +69,7 @@ EM_JS(void, hand_question, (const char* name, const char* label, int count, cons
 // One tabled pass for the chart: `names` and `cells` hold a line per gear and per table cell of
 // each gear in turn, `keys` each gear's physical gear, `speeds` the cells' values.
 EM_JS(void, hand_pass,
-      (double pinion, double bell, int layout, int tyre, const char* title,
+      (double pinion, double bell, int layout, int tyre, int go_on, const char* title,
        const std::int32_t* rpms, int rows, int gears, const char* names, const int* keys,
        const double* speeds, const char* cells),
       {
@@ -91,6 +91,7 @@ EM_JS(void, hand_pass,
           bell : bell,
           layout : String.fromCharCode(layout),
           tyre : String.fromCharCode(tyre),
+          goOn : String.fromCharCode(go_on),
           title : text(title),
           rpms : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
           gears : result,
@@ -222,7 +223,7 @@ void tell_pass(const tirvo::computed_pass& pass) {
     }
   }
   hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-            title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
+            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
             static_cast<int>(pass.lines.size()), names.c_str(), keys.data(), speeds.data(),
             cells.c_str());
 }
