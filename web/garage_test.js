@@ -18,10 +18,10 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
+const { launch, checks, requirePuppeteer, unavailable } = require('./browser.js');
+
 const [pageDir, consoleProgram] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const version = process.argv[4];
-const CHROMIUM = process.env.TIRVO_CHROMIUM || '/usr/bin/chromium';
-const SKIPPED = 77;
 const WAIT_TIMEOUT = 30000;
 const FOLDER = '/garage/tirvo/'; // the page's folder on the server: not the root
 const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, all files together
@@ -29,26 +29,12 @@ const FIRST_QUESTION = 'Inserisci il numero dei denti del pignoncino: ';
 // Two passes for the chart: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
-function unavailable(what) {
-  if (process.env.CI) {
-    console.error(`${what}: the browser test cannot run, and in CI it must`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: ${what} (bash tools/setup.sh chromium poppler-utils)`);
-  process.exit(SKIPPED);
-}
-
-if (!fs.existsSync(CHROMIUM)) unavailable(`no chromium at ${CHROMIUM}`);
+const REMEDY = 'bash tools/setup.sh chromium poppler-utils';
+const puppeteer = requirePuppeteer(REMEDY);
 try {
   execFileSync('pdftotext', ['-v'], { stdio: 'ignore' });
 } catch (error) {
-  unavailable('no pdftotext');
-}
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  unavailable(`puppeteer-core is not installed (${error.message.split('\n')[0]})`);
+  unavailable('no pdftotext', REMEDY);
 }
 
 // --- what the console shows
@@ -184,32 +170,8 @@ async function main() {
   const server = await serve(pageDir, served);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = origin + FOLDER;
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
-  let failures = 0;
-  let passes = 0;
-  const check = async (what, body) => {
-    try {
-      await body();
-      passes += 1;
-      console.log(`ok: ${what}`);
-    } catch (error) {
-      failures += 1;
-      console.log(`FAILED: ${what}\n${error.stack || error}`);
-    }
-  };
+  const browser = await launch(puppeteer, profile);
+  const { check, summary } = checks();
   // Most checks need the page's hooks: they fail at once, and say so, on a page without them.
   const missing = await missingHooks(browser);
   if (missing.length > 0) console.log(`the page lacks: ${missing.join(', ')}`);
@@ -242,8 +204,7 @@ async function main() {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  console.log(`${passes} passed, ${failures} failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  process.exit(summary());
 }
 
 // What of the page's hooks for other scripts and tests the page lacks, opened from disk.

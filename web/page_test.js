@@ -20,10 +20,10 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
+const { launch, checks, requirePuppeteer } = require('./browser.js');
+
 const [pageDir, transcriptDir, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const version = process.argv[5] || '';
-const CHROMIUM = process.env.TIRVO_CHROMIUM || '/usr/bin/chromium';
-const SKIPPED = 77;
 const ENDED_LINE =
   'Programma terminato: premi Invio o \u00abRicomincia\u00bb per una nuova sessione.';
 const WAIT_TIMEOUT = 30000;
@@ -37,22 +37,8 @@ const POLICY = {
   'connect-src': ["'self'", 'data:'],
 };
 
-function unavailable(what) {
-  if (process.env.CI) {
-    console.error(`${what}: the browser test cannot run, and in CI it must`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: ${what} (bash tools/setup.sh chromium; bash tools/build_web.sh)`);
-  process.exit(SKIPPED);
-}
-
-if (!fs.existsSync(CHROMIUM)) unavailable(`no chromium at ${CHROMIUM}`);
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  unavailable(`puppeteer-core is not installed (${error.message.split('\n')[0]})`);
-}
+const REMEDY = 'bash tools/setup.sh chromium; bash tools/build_web.sh';
+const puppeteer = requirePuppeteer(REMEDY);
 
 // --- what a console shows
 
@@ -273,32 +259,8 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
   const served = new Set();
   const server = await serve(pageDir, served);
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
-  let failures = 0;
-  let passes = 0;
-  const check = async (what, body) => {
-    try {
-      await body();
-      passes += 1;
-      console.log(`ok: ${what}`);
-    } catch (error) {
-      failures += 1;
-      console.log(`FAILED: ${what}\n${error.stack || error}`);
-    }
-  };
+  const browser = await launch(puppeteer, profile);
+  const { check, summary } = checks();
   const desktop = { width: 1400, height: 900 };
   try {
     const origins = [
@@ -365,8 +327,7 @@ async function main() {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  console.log(`${passes} passed, ${failures} failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  process.exit(summary());
 }
 
 async function checkEditing(page, origin, check) {

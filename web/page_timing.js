@@ -10,6 +10,8 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
+const { launch } = require('./browser.js');
+
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const loads = Number(process.argv[3] || 15);
 
@@ -29,20 +31,7 @@ async function main() {
     html.replace(/<script\b[^>]*>[^<]*<\/script>/g, ''),
   );
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.TIRVO_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const browser = await launch(puppeteer, profile);
   const viewport = { width: 1400, height: 900 };
   // The first question: when it is put on the page (tirvo.firstQuestionAt), and when the browser
   // has painted it (Element Timing, for the console's line that holds it).
