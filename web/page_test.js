@@ -144,6 +144,17 @@ const typeKeys = (text) => async (page) => {
   assert.ok(await page.evaluate(() => document.activeElement.id === 'line'), 'the field has focus');
   await page.keyboard.type(text);
 };
+// A paste into the field, as the clipboard gives it, line ends and all.
+const paste = (text) => async (page) =>
+  page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document
+      .getElementById('line')
+      .dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
+  }, text);
 const controlD = async (page) => {
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyD');
@@ -388,16 +399,6 @@ async function checkEditing(page, origin, check) {
   await check(
     `${origin}: pasted lines are typed ahead and answer the following questions`,
     async () => {
-      const paste = (text) => async (p) =>
-        p.evaluate((t) => {
-          const data = new DataTransfer();
-          data.setData('text/plain', t);
-          document
-            .getElementById('line')
-            .dispatchEvent(
-              new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
-            );
-        }, text);
       const input = transcriptFile('pass_layout_4', 'in');
       // One wait: all six lines were queued before the program read the first. Line ends of any
       // kind end a line.
@@ -719,15 +720,7 @@ async function checkLongPaste(page, check) {
       }).observe({ type: 'longtask' });
     });
     const input = '14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n';
-    await page.evaluate((t) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', t);
-      document
-        .getElementById('line')
-        .dispatchEvent(
-          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
-        );
-    }, input);
+    await paste(input)(page);
     await page.waitForFunction(() => tirvo.question === 'go_on' && tirvo.passes.length === 2, {
       timeout: 120000,
     });
