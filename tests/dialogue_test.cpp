@@ -3,35 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "allocation_count.h"
 #include "dialogue/texts.h"
 #include "gearing/gearing_model.h"
 #include "model_lookup.h"
-
-namespace {
-
-// What the code under test allocates while counting_allocations is on.
-bool counting_allocations = false;
-std::size_t allocated_bytes = 0;
-
-}  // namespace
-
-// The test binary's allocations go through here, so that a test can count them.
-void* operator new(std::size_t size) {
-  if (counting_allocations) allocated_bytes += size;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace tirvo {
 namespace {
@@ -85,15 +67,15 @@ TEST(Dialogue, ReadsHugeInputLikeItsShortEquivalent) {
     counting_input buffer(c.input);
     std::istream in(&buffer);
     std::ostringstream out;
-    allocated_bytes = 0;
-    counting_allocations = true;
+    allocation_count::bytes = 0;
+    allocation_count::counting = true;
     run_dialogue(in, out);
-    counting_allocations = false;
+    allocation_count::counting = false;
     EXPECT_EQ(out.str(), run(c.equivalent)) << c.what;
     // Every character once, and the end of input once.
     EXPECT_LE(buffer.refills, c.input.size() + 1) << c.what;
     // The output of one pass, a few kilobytes, and the reader's bounded digits.
-    EXPECT_LT(allocated_bytes, 64u * 1024) << c.what;
+    EXPECT_LT(allocation_count::bytes, 64u * 1024) << c.what;
   }
 }
 
