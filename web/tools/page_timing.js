@@ -2,7 +2,7 @@
 // to paint the page's own HTML with its scripts taken out: paired loads from disk in headless
 // Chromium, alternately one first, and the medians. A measurement, not a test: run it by hand.
 //
-// Usage: NODE_PATH=build-web/npm/node_modules node web/page_timing.js [PAGE_DIR [LOADS]]
+// Usage: NODE_PATH=build-web/npm/node_modules node web/tools/page_timing.js [PAGE_DIR [LOADS]]
 'use strict';
 
 const fs = require('node:fs');
@@ -10,7 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-const { launch } = require('./browser.js');
+const { launch } = require('../browser.js');
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const loads = Number(process.argv[3] || 15);
