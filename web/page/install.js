@@ -1,9 +1,8 @@
 // Makes the page installable and lets it start with no network, where it is served over http(s):
 // the manifest, and the service worker (sw.js) that keeps every file of the page. A page opened
 // from disk has neither: a browser refuses a manifest read from disk, and a service worker there.
-'use strict';
-
-(function () {
+export function offerInstalling(window) {
+  const { document, location, navigator } = window;
   if (!/^https?:$/.test(location.protocol) || !('serviceWorker' in navigator)) return;
   const manifest = document.createElement('link');
   manifest.rel = 'manifest';
@@ -16,4 +15,4 @@
       // With no network the worker cannot be checked for a new release; the one installed serves.
     });
   });
-})();
+}

@@ -3,40 +3,43 @@
 // when its question waits, entered as if the rider typed it, so the text is what a console shows.
 // After a pass the "Condividi" button offers the link of what the chart shows, and
 // tirvo.link() returns it.
-'use strict';
 
-(function () {
-  const tirvo = window.tirvo;
-  const FRAGMENT = '#a=';
-  // Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
-  const TYPABLE = /^[\x20-\xff]*$/;
+import { COPY_THIS_LINK, LINK_COPIED, SHARE } from './texts.js';
 
-  // The answers a link's fragment carries; none where it is anything else.
-  function answersOf(fragment) {
-    if (!fragment.startsWith(FRAGMENT) || fragment.length === FRAGMENT.length) return [];
-    let answers;
-    try {
-      answers = fragment.slice(FRAGMENT.length).split(',').map(decodeURIComponent);
-    } catch (error) {
-      return []; // not a percent-encoded text
-    }
-    return answers.every((answer) => TYPABLE.test(answer)) ? answers : [];
+const FRAGMENT = '#a=';
+// Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
+const TYPABLE = /^[\x20-\xff]*$/;
+
+// The answers a link's fragment carries; none where it is anything else.
+export function answersOf(fragment) {
+  if (!fragment.startsWith(FRAGMENT) || fragment.length === FRAGMENT.length) return [];
+  let answers;
+  try {
+    answers = fragment.slice(FRAGMENT.length).split(',').map(decodeURIComponent);
+  } catch (error) {
+    return []; // not a percent-encoded text
   }
+  return answers.every((answer) => TYPABLE.test(answer)) ? answers : [];
+}
 
-  // The link that opens to the passes on the chart: their answers, with the go-on answer between.
-  function link() {
-    const answers = [];
-    for (const pass of tirvo.passes) {
-      // Between two passes, the answer that asks for another (pass.goOn, from the program).
-      if (answers.length > 0) answers.push(pass.goOn);
-      // String() gives the shortest text that reads back as the same number.
-      answers.push(String(pass.pinion), String(pass.bell), pass.layout, pass.tyre);
-    }
-    const page = location.href.split('#')[0];
-    return answers.length === 0
-      ? page
-      : page + FRAGMENT + answers.map(encodeURIComponent).join(',');
+// The link that opens the page at `page` (its address without a fragment) to `passes`: their
+// answers, with the go-on answer between.
+export function linkOf(page, passes) {
+  const answers = [];
+  for (const pass of passes) {
+    // Between two passes, the answer that asks for another (pass.goOn, from the program).
+    if (answers.length > 0) answers.push(pass.goOn);
+    // String() gives the shortest text that reads back as the same number.
+    answers.push(String(pass.pinion), String(pass.bell), pass.layout, pass.tyre);
   }
+  return answers.length === 0 ? page : page + FRAGMENT + answers.map(encodeURIComponent).join(',');
+}
+
+// Gives the program the answers of the page's link, sets tirvo.link() and adds the "Condividi"
+// button to `actions`, the place the page keeps for its own buttons.
+export function openLink(window, tirvo, actions) {
+  const { document, location, navigator } = window;
+  const link = () => linkOf(location.href.split('#')[0], tirvo.passes);
   tirvo.link = link;
 
   // --- giving the link's answers to the program
@@ -67,53 +70,45 @@
 
   // --- the button
 
-  function openButton() {
-    // The place the page keeps for buttons of other scripts; a page without it gets none.
-    const actions = document.getElementById('actions');
-    if (!actions) return;
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.id = 'share';
-    button.textContent = 'Condividi';
-    button.hidden = true;
-    const status = document.createElement('span');
-    status.id = 'share-status';
-    status.setAttribute('role', 'status'); // read out by screen readers as it changes
-    actions.append(button, status);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'share';
+  button.textContent = SHARE;
+  button.hidden = true;
+  const status = document.createElement('span');
+  status.id = 'share-status';
+  status.setAttribute('role', 'status'); // read out by screen readers as it changes
+  actions.append(button, status);
 
-    const say = (text) => {
-      status.textContent = text;
-    };
-    button.addEventListener('click', async () => {
-      const url = link();
-      say('');
-      if (navigator.share) {
-        try {
-          await navigator.share({ title: document.title, url });
-          return;
-        } catch (error) {
-          if (error.name === 'AbortError') return; // the rider closed the share sheet
-        }
-      }
+  const say = (text) => {
+    status.textContent = text;
+  };
+  button.addEventListener('click', async () => {
+    const url = link();
+    say('');
+    if (navigator.share) {
       try {
-        await navigator.clipboard.writeText(url);
-        say('Collegamento copiato negli appunti.');
+        await navigator.share({ title: document.title, url });
+        return;
       } catch (error) {
-        say('Copia questo collegamento: ' + url);
+        if (error.name === 'AbortError') return; // the rider closed the share sheet
       }
-    });
-    // Shown once the chart has a pass, and hidden again by a new run, which starts with none.
-    const update = () => {
-      button.hidden = tirvo.passes.length === 0;
-    };
-    window.addEventListener('tirvo-wait', update);
-    window.addEventListener('tirvo-pass', () => {
-      button.hidden = false;
-      say('');
-    });
-    update();
-  }
-
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', openButton);
-  else openButton();
-})();
+    }
+    try {
+      await navigator.clipboard.writeText(url);
+      say(LINK_COPIED);
+    } catch (error) {
+      say(COPY_THIS_LINK + url);
+    }
+  });
+  // Shown once the chart has a pass, and hidden again by a new run, which starts with none.
+  const update = () => {
+    button.hidden = tirvo.passes.length === 0;
+  };
+  window.addEventListener('tirvo-wait', update);
+  window.addEventListener('tirvo-pass', () => {
+    button.hidden = false;
+    say('');
+  });
+  update();
+}

@@ -1,0 +1,22 @@
+// The page's hook for other scripts and tests, window.tirvo: the program's state as the page
+// knows it, and what a rider can do. doc/page.md describes it, with the events that go with it.
+
+// `actions` gives text(), input(text), restart() and focus().
+export function createHook({ text, input, restart, focus }) {
+  return {
+    waiting: false, // the program waits for a line
+    waits: 0, // how many times `waiting` has turned true
+    ended: false, // the program has returned
+    question: null, // the name of the question that waits, while one does
+    firstQuestionAt: null, // milliseconds from the start of the page's load to the first wait
+    passes: [], // what the chart shows: the run's last two passes that wrote a table, oldest first
+    chart: null, // the speed chart, once its script is read
+    // What the console shows: the program's output and the echoed lines.
+    text,
+    // Enters text (characters U+0000 to U+00FF, one byte each, others dropped) after what the
+    // line being edited holds, as if typed: "\n" sends the line.
+    input,
+    restart,
+    focus,
+  };
+}

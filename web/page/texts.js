@@ -1,0 +1,27 @@
+// The page's own texts, in Italian like the program's. The program's texts (the questions, the
+// answers' names, the pass's title and the table's cells) come from the program itself; these are
+// the ones only the page writes.
+
+// The console, once the program has returned.
+export const RESTART = 'Ricomincia';
+export const ENDED_LINE = `Programma terminato: premi Invio o \u00ab${RESTART}\u00bb per una nuova sessione.`;
+// The field's name while no question waits.
+export const ANSWER_LABEL = 'Risposta';
+
+// The chart.
+export const CHART_BEFORE_PASS = 'Il grafico delle velocit\u00e0 appare dopo il primo calcolo';
+export const BACK_TO_TEXT = 'Torna al testo';
+export const RPM = 'giri/min';
+export const KMH = 'km/h';
+export const LATEST_PASS = 'Ultimo calcolo: ';
+export const OLDER_PASS = 'Calcolo precedente: ';
+export const OLDER_PASS_TIP = ' (calcolo precedente)';
+export const SOLID_LINES = 'linee continue';
+export const DASHED_LINES = 'linee tratteggiate';
+// The chart's text alternative, before the passes it shows.
+export const CHART_DESCRIPTION = `Velocit\u00e0 in ${KMH} per ${RPM} del motore, una linea per marcia.`;
+
+// The link.
+export const SHARE = 'Condividi';
+export const LINK_COPIED = 'Collegamento copiato negli appunti.';
+export const COPY_THIS_LINK = 'Copia questo collegamento: ';
