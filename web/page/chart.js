@@ -1,5 +1,6 @@
 // The chart's script, bundled with uPlot into the page's chart.js, which the page reads once the
 // first question is on screen (chart_loading.js) and then calls through the one name it defines.
+/*! Bundles uPlot, MIT Licensed, Copyright (c) Leon Sorokin: https://github.com/leeoniya/uPlot */
 import uPlot from 'uplot';
 
 import { CHART_GLOBAL } from './chart_loading.js';
