@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-web}
 shift || true
-# librsvg2-bin: rsvg-convert, which draws the icons from web/icon.svg.
+# librsvg2-bin: rsvg-convert, which draws the icons from web/page/icon.svg.
 bash tools/setup.sh emscripten librsvg2-bin
 command -v npm >/dev/null || bash tools/setup.sh npm
 # Debian's emscripten runs its JavaScript tools with node, which finds their modules here.

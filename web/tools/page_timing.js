@@ -3,14 +3,16 @@
 // Chromium, alternately one first, and the medians. A measurement, not a test: run it by hand.
 //
 // Usage: NODE_PATH=build-web/npm/node_modules node web/tools/page_timing.js [PAGE_DIR [LOADS]]
-'use strict';
 
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
 
-const { launch } = require('../browser.js');
+import { launch } from '../browser.js';
+
+// From NODE_PATH, which an import does not search: the npm packages are in the build folder.
+const puppeteer = createRequire(import.meta.url)('puppeteer-core');
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const loads = Number(process.argv[3] || 15);
