@@ -5,27 +5,40 @@
 // typed; tirvo.link() and the "Condividi" button give the link of the chart's passes; and the
 // printed page, on A4, holds the whole session's text with every table row on one line.
 //
-// Usage: node garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION
-// Exits 77 (skipped) when chromium, pdftotext or puppeteer-core is missing, except in CI (CI
-// set), where that is a failure.
-'use strict';
+// Each test opens its pages in a browser context of its own, so no service worker, cache or
+// permission of another test reaches it.
+//
+// Usage: node [--test-name-pattern=PATTERN] garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION
+// VERSION is project(VERSION), which names the service worker's cache. Exits 77 (skipped) when
+// chromium, pdftotext or puppeteer-core is missing, except in CI (CI set), where that is a failure.
 
-const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
-const zlib = require('node:zlib');
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import zlib from 'node:zlib';
 
-const { launch, checks, requirePuppeteer, unavailable } = require('./browser.js');
+import { LINK_COPIED } from '../page/texts.js';
+import {
+  WAIT_TIMEOUT,
+  fileUrl,
+  launch,
+  openPage as open,
+  requirePuppeteer,
+  serve,
+  unavailable,
+  waitForWaits,
+} from './browser.js';
+import { speedTables } from './tables.js';
 
+if (process.argv.length < 5)
+  throw new Error('usage: node garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION');
 const [pageDir, consoleProgram] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const version = process.argv[4];
-const WAIT_TIMEOUT = 30000;
 const FOLDER = '/garage/tirvo/'; // the page's folder on the server: not the root
-const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, all files together
-const FIRST_QUESTION = 'Inserisci il numero dei denti del pignoncino: ';
+const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, file by file
 // Two passes for the chart: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
@@ -35,6 +48,34 @@ try {
   execFileSync('pdftotext', ['-v'], { stdio: 'ignore' });
 } catch (error) {
   unavailable('no pdftotext', REMEDY);
+}
+
+let browser;
+let site; // the page's folder served, and a page of the same origin outside it
+let url;
+before(async () => {
+  browser = await launch(puppeteer);
+  site = await serve(pageDir, {
+    folder: FOLDER,
+    pages: { '/blank': '<!DOCTYPE html><title>-</title>' },
+  });
+  url = site.url;
+});
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+
+// A test with a browser context of its own, closed after it.
+function contextTest(name, body) {
+  test(name, async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      await body(context);
+    } finally {
+      await context.close();
+    }
+  });
 }
 
 // --- what the console shows
@@ -69,40 +110,6 @@ function typedText(output, answers, atWaits) {
   return text;
 }
 
-// --- the server
-
-function serve(root, served) {
-  const types = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-    '.png': 'image/png',
-    '.webmanifest': 'application/manifest+json',
-  };
-  const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (pathname === '/blank') {
-      // A page of the same origin outside the page's folder.
-      response
-        .writeHead(200, { 'Content-Type': 'text/html' })
-        .end('<!DOCTYPE html><title>-</title>');
-      return;
-    }
-    const name = pathname.startsWith(FOLDER) ? pathname.slice(FOLDER.length) || 'index.html' : null;
-    const file = name && path.join(root, path.normalize(name));
-    if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    served.push(name);
-    response.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // --- the page
 
 // Records, before the page's scripts run, the length of the console's text at each wait, ahead
@@ -112,37 +119,17 @@ function recordWaits() {
   window.addEventListener('tirvo-wait', () => window.textAtWaits.push(window.tirvo.text().length));
 }
 
-async function openPage(browser, url, { waits = 1 } = {}) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn')
-      problems.push(`console: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  await page.setViewport({ width: 1400, height: 900 });
-  await page.evaluateOnNewDocument(recordWaits);
-  await page.goto(url, { waitUntil: 'load' });
-  await waitForWaits(page, waits);
-  return { page, problems };
-}
+// The page opened in `context`, the waits recorded, until the program waits for the `waits`th
+// time.
+const openPage = (context, address, { waits = 1 } = {}) =>
+  open(context, address, { beforeLoad: recordWaits, waits });
 
-// Until the program waits for the `count`th time.
-async function waitForWaits(page, count) {
-  try {
-    await page.waitForFunction(
-      (n) => window.tirvo && tirvo.waiting && tirvo.waits >= n,
-      { timeout: WAIT_TIMEOUT },
-      count,
-    );
-  } catch (error) {
-    const seen = await page.evaluate(
-      () =>
-        window.tirvo && { waits: tirvo.waits, ended: tirvo.ended, end: tirvo.text().slice(-160) },
-    );
-    throw new Error(`no wait number ${count}: ${JSON.stringify(seen)}`);
-  }
+// What the page shows at its first question, opened with no setup.
+async function firstScreen(context) {
+  const { page } = await openPage(context, url);
+  const text = await page.evaluate(() => tirvo.text());
+  await page.close();
+  return text;
 }
 
 // A short while in which the page would go on if it were to, the time of a few answers.
@@ -164,67 +151,6 @@ async function typeAnswers(page, answers) {
 
 // --- the checks
 
-async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
-  const served = [];
-  const server = await serve(pageDir, served);
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  const url = origin + FOLDER;
-  const browser = await launch(puppeteer, profile);
-  const { check, summary } = checks();
-  // Most checks need the page's hooks: they fail at once, and say so, on a page without them.
-  const missing = await missingHooks(browser);
-  if (missing.length > 0) console.log(`the page lacks: ${missing.join(', ')}`);
-  const checkHooked = (what, body) =>
-    check(what, async () => {
-      assert.deepEqual(missing, [], 'the page lacks what this check builds on');
-      await body();
-    });
-  try {
-    await checkInstalling(browser, origin, url, served, check, checkHooked);
-    await checkLink(browser, url, checkHooked);
-    await checkPrinting(browser, url, checkHooked);
-    await checkFromDisk(browser, checkHooked);
-    await check('the page, every file together, is within 120 KiB gzip -9', async () => {
-      const sizes = fs
-        .readdirSync(pageDir)
-        .map((name) => [
-          name,
-          zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length,
-        ]);
-      const total = sizes.reduce((sum, [, size]) => sum + size, 0);
-      console.log(
-        `the page: ${(total / 1024).toFixed(1)} KiB gzip-compressed; ` +
-          sizes.map(([name, size]) => `${name} ${size}`).join(', '),
-      );
-      assert.ok(total <= PAGE_LIMIT, `${total} bytes`);
-    });
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  process.exit(summary());
-}
-
-// What of the page's hooks for other scripts and tests the page lacks, opened from disk.
-async function missingHooks(browser) {
-  const { page } = await openPage(browser, 'file://' + path.join(pageDir, 'index.html'));
-  const missing = await page.evaluate(() => {
-    const found = {
-      'tirvo.text()': typeof tirvo.text === 'function',
-      'tirvo.focus()': typeof tirvo.focus === 'function',
-      'tirvo.question': 'question' in tirvo,
-      'the tirvo-wait event': window.textAtWaits.length > 0,
-      '#console': document.getElementById('console') !== null,
-      '#actions': document.getElementById('actions') !== null,
-    };
-    return Object.keys(found).filter((name) => !found[name]);
-  });
-  await page.close();
-  return missing;
-}
-
 // The PNG's width and height, from its header.
 function pngSize(file) {
   const bytes = fs.readFileSync(file);
@@ -232,346 +158,340 @@ function pngSize(file) {
   return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
 }
 
-async function checkInstalling(browser, origin, url, served, check, checkHooked) {
-  // Caches the worker finds when it first activates: an older release of the page in this
-  // folder, which goes, and what other pages of the host keep, which stay.
-  const older = `tirvo-0.9 ${url}`;
-  const others = ['tirvo-0.9 ' + origin + '/elsewhere/', 'some-other-page'];
-  const blank = await browser.newPage();
-  await blank.goto(origin + '/blank');
-  await blank.evaluate(
-    async (names) => {
-      for (const name of names) await (await caches.open(name)).put('/blank', new Response('x'));
-    },
-    [older, ...others],
-  );
-  await blank.close();
+contextTest(
+  'served: Chromium finds the page installable, its icons PNGs of their sizes',
+  async (context) => {
+    const { page, problems } = await openPage(context, url);
+    const session = await page.createCDPSession();
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+    assert.equal(manifest.url, url + 'manifest.webmanifest');
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const { icons, lang } = JSON.parse(manifest.data);
+    assert.equal(lang, 'it');
+    assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+    for (const icon of icons)
+      assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
+    assert.deepEqual(problems, []);
+  },
+);
 
-  await check(
-    'served: Chromium finds the page installable, its icons PNGs of their sizes',
-    async () => {
-      const { page, problems } = await openPage(browser, url);
-      const session = await page.createCDPSession();
-      const manifest = await session.send('Page.getAppManifest');
-      assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
-      assert.equal(manifest.url, url + 'manifest.webmanifest');
-      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-      assert.deepEqual(installabilityErrors, []);
-      const { icons, lang } = JSON.parse(manifest.data);
-      assert.equal(lang, 'it');
-      assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
-      for (const icon of icons)
-        assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
-      assert.deepEqual(problems, []);
-      await page.close();
-    },
-  );
+contextTest(
+  "served: a service worker keeps every file of the page, the other releases' caches go",
+  async (context) => {
+    // Caches the worker finds when it first activates: an older release of the page in this
+    // folder, which goes, and what other pages of the host keep, which stay.
+    const older = `tirvo-0.9 ${url}`;
+    const others = ['tirvo-0.9 ' + site.origin + '/elsewhere/', 'some-other-page'];
+    const blank = await context.newPage();
+    await blank.goto(site.origin + '/blank');
+    await blank.evaluate(
+      async (names) => {
+        for (const name of names) await (await caches.open(name)).put('/blank', new Response('x'));
+      },
+      [older, ...others],
+    );
+    await blank.close();
 
-  await check(
-    "served: a service worker keeps every file of the page, the other releases' caches go",
-    async () => {
-      const { page, problems } = await openPage(browser, url);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
-        timeout: WAIT_TIMEOUT,
-      });
-      const kept = await page.evaluate(async () => {
-        const names = await caches.keys();
-        const contents = {};
-        for (const name of names) {
-          contents[name] = (await (await caches.open(name)).keys())
-            .map((request) => request.url)
-            .sort();
-        }
-        return contents;
-      });
-      const current = `tirvo-${version} ${url}`;
-      assert.deepEqual(
-        Object.keys(kept).sort(),
-        [current, ...others].sort(),
-        'the caches after the worker activated',
-      );
-      const files = fs.readdirSync(pageDir).filter((name) => name !== 'sw.js');
-      assert.deepEqual(
-        kept[current],
-        files.map((name) => url + name).sort(),
-        'the cache holds every file of the page',
-      );
-      assert.deepEqual(problems, []);
-      await page.close();
-    },
-  );
-
-  await checkHooked(
-    'served: with the network gone, a reload shows the first question',
-    async () => {
-      const { page } = await openPage(browser, url);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
-        timeout: WAIT_TIMEOUT,
-      });
-      // Nothing may be asked of the server either.
-      served.length = 0;
-      await page.setOfflineMode(true);
-      await page.reload({ waitUntil: 'load' });
-      await waitForWaits(page, 1);
-      const text = await page.evaluate(() => tirvo.text());
-      assert.ok(text.endsWith(FIRST_QUESTION), `the text ends ${JSON.stringify(text.slice(-80))}`);
-      assert.deepEqual(served, [], 'files read from the server while offline');
-      await page.close();
-    },
-  );
-}
-
-async function checkLink(browser, url, check) {
-  const link = (answers) => url + '#a=' + answers.map(encodeURIComponent).join(',');
-
-  await check(
-    'a link with two passes shows what the console shows for them typed, and waits',
-    async () => {
-      const { page, problems } = await openPage(browser, link(TWO_PASSES), {
-        waits: TWO_PASSES.length + 1,
-      });
-      await settle(page);
-      const seen = await page.evaluate(() => ({
-        text: tirvo.text(),
-        atWaits: window.textAtWaits,
-        waits: tirvo.waits,
-        waiting: tirvo.waiting,
-        passes: tirvo.passes,
-        shareHidden: document.getElementById('share').hidden,
-      }));
-      assert.equal(
-        seen.waits,
-        TWO_PASSES.length + 1,
-        "a wait for each answer, and one for the rider's",
-      );
-      assert.ok(seen.waiting);
-      assert.equal(seen.text, typedText(consoleOutput(TWO_PASSES), TWO_PASSES, seen.atWaits));
-      assert.deepEqual(setups(seen.passes), [
-        { pinion: 14, bell: 65, layout: 'i', tyre: '0' },
-        { pinion: 16, bell: 62, layout: 'c', tyre: '5' },
-      ]);
-      assert.equal(seen.shareHidden, false, 'after a pass "Condividi" is offered');
-      assert.equal(await page.evaluate(() => tirvo.link()), link(TWO_PASSES));
-      assert.deepEqual(problems, []);
-      await page.close();
-    },
-  );
-
-  await check("a link's answers are typed text, never markup", async () => {
-    // Two wrong pinions, with the go-on answer after the first.
-    const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
-    const { page, problems } = await openPage(browser, link(answers), {
-      waits: answers.length + 1,
+    const { page, problems } = await openPage(context, url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
+      timeout: WAIT_TIMEOUT,
     });
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const contents = {};
+      for (const name of names) {
+        contents[name] = (await (await caches.open(name)).keys())
+          .map((request) => request.url)
+          .sort();
+      }
+      return contents;
+    });
+    const current = `tirvo-${version} ${url}`;
+    assert.deepEqual(
+      Object.keys(kept).sort(),
+      [current, ...others].sort(),
+      'the caches after the worker activated',
+    );
+    const files = fs.readdirSync(pageDir).filter((name) => name !== 'sw.js');
+    assert.deepEqual(
+      kept[current],
+      files.map((name) => url + name).sort(),
+      'the cache holds every file of the page',
+    );
+    assert.deepEqual(problems, []);
+  },
+);
+
+contextTest('served: with the network gone, a reload shows the first question', async (context) => {
+  const { page } = await openPage(context, url);
+  const first = await page.evaluate(() => tirvo.text());
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
+    timeout: WAIT_TIMEOUT,
+  });
+  // Nothing may be asked of the server either.
+  site.served.length = 0;
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await waitForWaits(page, 1);
+  const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
+  assert.equal(seen.text, first, 'the text at the first question');
+  assert.ok(seen.question, 'a question waits');
+  assert.deepEqual(site.served, [], 'files read from the server while offline');
+});
+
+const link = (answers) => url + '#a=' + answers.map(encodeURIComponent).join(',');
+
+contextTest(
+  'a link with two passes shows what the console shows for them typed, and waits',
+  async (context) => {
+    const { page, problems } = await openPage(context, link(TWO_PASSES), {
+      waits: TWO_PASSES.length + 1,
+    });
+    await settle(page);
     const seen = await page.evaluate(() => ({
       text: tirvo.text(),
       atWaits: window.textAtWaits,
-      markup: document.querySelectorAll('#console img, #console b').length,
-      injected: window.injected,
+      waits: tirvo.waits,
+      waiting: tirvo.waiting,
+      passes: tirvo.passes,
+      shareHidden: document.getElementById('share').hidden,
     }));
-    assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
-    assert.equal(seen.markup, 0);
-    assert.equal(seen.injected, undefined);
+    assert.equal(
+      seen.waits,
+      TWO_PASSES.length + 1,
+      "a wait for each answer, and one for the rider's",
+    );
+    assert.ok(seen.waiting);
+    assert.equal(seen.text, typedText(consoleOutput(TWO_PASSES), TWO_PASSES, seen.atWaits));
+    assert.deepEqual(setups(seen.passes), [
+      { pinion: 14, bell: 65, layout: 'i', tyre: '0' },
+      { pinion: 16, bell: 62, layout: 'c', tyre: '5' },
+    ]);
+    assert.equal(seen.shareHidden, false, 'after a pass "Condividi" is offered');
+    assert.equal(await page.evaluate(() => tirvo.link()), link(TWO_PASSES));
     assert.deepEqual(problems, []);
-    await page.close();
+  },
+);
+
+contextTest("a link's answers are typed text, never markup", async (context) => {
+  // Two wrong pinions, with the go-on answer after the first.
+  const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
+  const { page, problems } = await openPage(context, link(answers), {
+    waits: answers.length + 1,
   });
+  const seen = await page.evaluate(() => ({
+    text: tirvo.text(),
+    atWaits: window.textAtWaits,
+    markup: document.querySelectorAll('#console img, #console b').length,
+    injected: window.injected,
+  }));
+  assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
+  assert.equal(seen.markup, 0);
+  assert.equal(seen.injected, undefined);
+  assert.deepEqual(problems, []);
+});
 
-  await check(
-    'a fragment that is not a typable setup is ignored: the page starts as usual',
-    async () => {
-      const fragments = {
-        'a line end': '#a=14%0A65,i',
-        'a character beyond U+00FF': '#a=14,65,%E2%82%AC',
-        'a control character': '#a=14,%09',
-        'no percent-encoding': '#a=14,%ZZ',
-        'something else': '#b=14,65',
-        'no answers': '#a=',
-      };
-      for (const [what, fragment] of Object.entries(fragments)) {
-        const { page, problems } = await openPage(browser, url + fragment);
-        await settle(page);
-        const seen = await page.evaluate(() => ({ text: tirvo.text(), waits: tirvo.waits }));
-        assert.equal(seen.waits, 1, `${what}: the program was answered`);
-        assert.ok(
-          seen.text.endsWith(FIRST_QUESTION),
-          `${what}: the text ends ${JSON.stringify(seen.text.slice(-60))}`,
-        );
-        assert.deepEqual(problems, [], what);
-        await page.close();
-      }
-    },
-  );
-
-  await check(
-    'tirvo.link() after a typed session gives the chart\'s passes, and "Condividi" copies it',
-    async () => {
-      const typed = [
-        ['14.5', '64', 'i', '5'],
-        // The table's numbers need not be round; the link's must read back as the same double.
-        ['12.000000000000002', '70.25', '3', '0'],
-        ['16', '62', 'c', '5'],
-      ];
-      const context = await browser.createBrowserContext();
-      await context.overridePermissions(new URL(url).origin, [
-        'clipboard-read',
-        'clipboard-write',
-        'clipboard-sanitized-write',
-      ]);
-      const { page, problems } = await openPage(context, url);
-      // Where the browser has no share sheet; a phone's is checked below.
-      await page.evaluate(() => delete Navigator.prototype.share);
-      assert.equal(
-        await page.evaluate(() => document.getElementById('share').hidden),
-        true,
-        '"Condividi" before any pass',
-      );
-      await typeAnswers(
-        page,
-        typed.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass)),
-      );
-      const session = await page.evaluate(() => ({ passes: tirvo.passes, link: tirvo.link() }));
-      // What the chart shows: the last two passes.
-      const expected = typed
-        .slice(-2)
-        .map(([pinion, bell, layout, tyre]) => [
-          String(Number(pinion)),
-          String(Number(bell)),
-          layout,
-          tyre,
-        ]);
-      assert.equal(session.link, link([...expected[0], 's', ...expected[1]]));
-      assert.deepEqual(
-        setups(session.passes),
-        typed.slice(-2).map(([pinion, bell, layout, tyre]) => ({
-          pinion: Number(pinion),
-          bell: Number(bell),
-          layout,
-          tyre,
-        })),
-      );
-
-      await page.click('#share');
-      await page.waitForFunction(() => document.getElementById('share-status').textContent !== '', {
-        timeout: WAIT_TIMEOUT,
-      });
-      assert.equal(
-        await page.evaluate(() => document.getElementById('share-status').textContent),
-        'Collegamento copiato negli appunti.',
-      );
-      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), session.link);
+// Fragments that carry no setup the field could have been given.
+const NOT_SETUPS = {
+  'a line end': '#a=14%0A65,i',
+  'a character beyond U+00FF': '#a=14,65,%E2%82%AC',
+  'a control character': '#a=14,%09',
+  'no percent-encoding': '#a=14,%ZZ',
+  'something else': '#b=14,65',
+  'no answers': '#a=',
+};
+for (const [what, fragment] of Object.entries(NOT_SETUPS)) {
+  contextTest(
+    `a fragment that is not a typable setup (${what}) is ignored: the page starts as usual`,
+    async (context) => {
+      const first = await firstScreen(context);
+      const { page, problems } = await openPage(context, url + fragment);
+      await settle(page);
+      const seen = await page.evaluate(() => ({ text: tirvo.text(), waits: tirvo.waits }));
+      assert.equal(seen.waits, 1, 'the program was answered');
+      assert.equal(seen.text, first, 'the text at the first question');
       assert.deepEqual(problems, []);
-
-      // Opened, the link gives the same passes, numbers and all.
-      const opened = await openPage(context, session.link, { waits: 10 });
-      assert.deepEqual(await opened.page.evaluate(() => tirvo.passes), session.passes);
-      assert.deepEqual(opened.problems, []);
-      await context.close();
     },
   );
-
-  await check('"Condividi" uses the browser\'s share sheet where there is one', async () => {
-    const { page, problems } = await openPage(browser, link(['16', '62', 'c', '5']), { waits: 5 });
-    const shared = await page.evaluate(async () => {
-      let given = null;
-      navigator.share = async (data) => {
-        given = data;
-      };
-      document.getElementById('share').click();
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      return {
-        given,
-        link: tirvo.link(),
-        status: document.getElementById('share-status').textContent,
-      };
-    });
-    assert.equal(shared.given && shared.given.url, shared.link);
-    assert.equal(shared.status, '', 'the share sheet says what happened');
-    assert.deepEqual(problems, []);
-    await page.close();
-  });
 }
 
-// Rows of the speed tables and their headers: the lines that must be whole on paper.
-const tableRows = (text) => text.split('\n').filter((line) => /^ *\d{4,5}: |^ +Prima /.test(line));
+contextTest(
+  'tirvo.link() after a typed session gives the chart\'s passes, and "Condividi" copies it',
+  async (context) => {
+    const typed = [
+      ['14.5', '64', 'i', '5'],
+      // The table's numbers need not be round; the link's must read back as the same double.
+      ['12.000000000000002', '70.25', '3', '0'],
+      ['16', '62', 'c', '5'],
+    ];
+    await context.overridePermissions(site.origin, [
+      'clipboard-read',
+      'clipboard-write',
+      'clipboard-sanitized-write',
+    ]);
+    const { page, problems } = await openPage(context, url);
+    // Where the browser has no share sheet; a phone's is checked below.
+    await page.evaluate(() => delete Navigator.prototype.share);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('share').hidden),
+      true,
+      '"Condividi" before any pass',
+    );
+    await typeAnswers(
+      page,
+      typed.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass)),
+    );
+    const session = await page.evaluate(() => ({ passes: tirvo.passes, link: tirvo.link() }));
+    // What the chart shows: the last two passes.
+    const expected = typed
+      .slice(-2)
+      .map(([pinion, bell, layout, tyre]) => [
+        String(Number(pinion)),
+        String(Number(bell)),
+        layout,
+        tyre,
+      ]);
+    assert.equal(session.link, link([...expected[0], 's', ...expected[1]]));
+    assert.deepEqual(
+      setups(session.passes),
+      typed.slice(-2).map(([pinion, bell, layout, tyre]) => ({
+        pinion: Number(pinion),
+        bell: Number(bell),
+        layout,
+        tyre,
+      })),
+    );
+
+    await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('share-status').textContent !== '', {
+      timeout: WAIT_TIMEOUT,
+    });
+    assert.equal(
+      await page.evaluate(() => document.getElementById('share-status').textContent),
+      LINK_COPIED,
+    );
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), session.link);
+    assert.deepEqual(problems, []);
+
+    // Opened, the link gives the same passes, numbers and all.
+    const opened = await openPage(context, session.link, { waits: 10 });
+    assert.deepEqual(await opened.page.evaluate(() => tirvo.passes), session.passes);
+    assert.deepEqual(opened.problems, []);
+  },
+);
+
+contextTest('"Condividi" uses the browser\'s share sheet where there is one', async (context) => {
+  const { page, problems } = await openPage(context, link(['16', '62', 'c', '5']), { waits: 5 });
+  const shared = await page.evaluate(async () => {
+    let given = null;
+    navigator.share = async (data) => {
+      given = data;
+    };
+    document.getElementById('share').click();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return {
+      given,
+      link: tirvo.link(),
+      status: document.getElementById('share-status').textContent,
+    };
+  });
+  assert.equal(shared.given && shared.given.url, shared.link);
+  assert.equal(shared.status, '', 'the share sheet says what happened');
+  assert.deepEqual(problems, []);
+});
+
 const words = (text) => text.trim().split(/\s+/).join(' ');
 
-async function checkPrinting(browser, url, check) {
-  await check(
-    'printed on A4: the whole text, dark on white, every table row on one line, the chart under it',
-    async () => {
-      const answers = TWO_PASSES;
-      const { page, problems } = await openPage(browser, url + '#a=' + answers.join(','), {
-        waits: answers.length + 1,
-      });
-      const text = await page.evaluate(() => tirvo.text());
-      await page.emulateMediaType('print');
-      const print = await page.evaluate(() => {
-        const style = (selector) => getComputedStyle(document.querySelector(selector));
-        const controls = [...document.querySelectorAll('button, input, select, textarea')];
-        const console_ = document.getElementById('console').getBoundingClientRect();
-        const chart = document.getElementById('chart').getBoundingClientRect();
-        return {
-          colour: style('#console').color,
-          background: style('body').backgroundColor,
-          shown: controls
-            .filter((element) => element.checkVisibility())
-            .map((element) => element.outerHTML.slice(0, 60)),
-          chartUnder: chart.top >= console_.bottom,
-        };
-      });
-      assert.equal(print.colour, 'rgb(0, 0, 0)');
-      assert.equal(print.background, 'rgb(255, 255, 255)');
-      assert.deepEqual(print.shown, [], 'fields and buttons on paper');
-      assert.ok(print.chartUnder, 'the chart is under the text');
+contextTest(
+  'printed on A4: the whole text, dark on white, every table row on one line, the chart under it',
+  async (context) => {
+    const answers = TWO_PASSES;
+    const { page, problems } = await openPage(context, url + '#a=' + answers.join(','), {
+      waits: answers.length + 1,
+    });
+    const { text, passes, share } = await page.evaluate(() => ({
+      text: tirvo.text(),
+      passes: tirvo.passes,
+      share: document.getElementById('share').textContent,
+    }));
+    await page.emulateMediaType('print');
+    const print = await page.evaluate(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      const controls = [...document.querySelectorAll('button, input, select, textarea')];
+      const console_ = document.getElementById('console').getBoundingClientRect();
+      const chart = document.getElementById('chart').getBoundingClientRect();
+      return {
+        colour: style('#console').color,
+        background: style('body').backgroundColor,
+        shown: controls
+          .filter((element) => element.checkVisibility())
+          .map((element) => element.outerHTML.slice(0, 60)),
+        chartUnder: chart.top >= console_.bottom,
+      };
+    });
+    assert.equal(print.colour, 'rgb(0, 0, 0)');
+    assert.equal(print.background, 'rgb(255, 255, 255)');
+    assert.deepEqual(print.shown, [], 'fields and buttons on paper');
+    assert.ok(print.chartUnder, 'the chart is under the text');
 
-      const pdf = path.join(os.tmpdir(), `tirvo-print-${process.pid}.pdf`);
-      try {
-        await page.pdf({ path: pdf, format: 'A4' });
-        const paper = execFileSync('pdftotext', ['-layout', pdf, '-']).toString('utf8');
-        // Every row, as often as the text has it, a line of its own.
-        const lines = paper.split('\n').map(words);
-        const rows = tableRows(text);
-        assert.equal(rows.length, 2 * 24, 'two tables of a header and 23 rows');
-        const missing = [...rows];
-        for (const line of lines) {
-          const at = missing.findIndex((row) => words(row) === line);
-          if (at >= 0) missing.splice(at, 1);
-        }
-        assert.deepEqual(missing, [], 'rows not on a line of their own');
-        // The whole text, nothing cut off: every word, in order.
-        assert.ok(
-          words(paper).includes(words(text.replace(/\xa0/g, ' '))),
-          'the text is on paper whole',
-        );
-        assert.ok(!/Condividi/.test(paper), 'a button is on paper');
-      } finally {
-        fs.rmSync(pdf, { force: true });
+    const pdf = path.join(os.tmpdir(), `tirvo-print-${process.pid}.pdf`);
+    try {
+      await page.pdf({ path: pdf, format: 'A4' });
+      const paper = execFileSync('pdftotext', ['-layout', pdf, '-']).toString('utf8');
+      // Every row and header of the speed tables, as often as the text has them, a line of its own.
+      const lines = paper.split('\n').map(words);
+      const tables = speedTables(text, passes[0].rpms);
+      assert.equal(tables.length, 2, 'a table for each pass');
+      for (const table of tables) assert.equal(table.rows.length, passes[0].rpms.length);
+      const missing = tables.flatMap((table) => [table.header, ...table.rows]);
+      for (const line of lines) {
+        const at = missing.findIndex((row) => words(row) === line);
+        if (at >= 0) missing.splice(at, 1);
       }
-      assert.deepEqual(problems, []);
-      await page.close();
-    },
-  );
-}
+      assert.deepEqual(missing, [], 'rows not on a line of their own');
+      // The whole text, nothing cut off: every word, in order.
+      assert.ok(
+        words(paper).includes(words(text.replace(/\xa0/g, ' '))),
+        'the text is on paper whole',
+      );
+      assert.ok(!paper.includes(words(share)), 'a button is on paper');
+    } finally {
+      fs.rmSync(pdf, { force: true });
+    }
+    assert.deepEqual(problems, []);
+  },
+);
 
-async function checkFromDisk(browser, check) {
-  await check(
-    'from disk: no service worker, no manifest, no error, and a link still works',
-    async () => {
-      const file = 'file://' + path.join(pageDir, 'index.html');
-      const { page, problems } = await openPage(browser, file + '#a=16,62,c,5', { waits: 5 });
-      const seen = await page.evaluate(() => ({
-        controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
-        manifest: document.querySelectorAll('link[rel=manifest]').length,
-        passes: tirvo.passes.length,
-      }));
-      assert.deepEqual(seen, { controlled: false, manifest: 0, passes: 1 });
-      assert.deepEqual(problems, []);
-      await page.close();
-    },
-  );
-}
+contextTest(
+  'from disk: no service worker, no manifest, no error, and a link still works',
+  async (context) => {
+    const { page, problems } = await openPage(context, fileUrl(pageDir) + '#a=16,62,c,5', {
+      waits: 5,
+    });
+    const seen = await page.evaluate(() => ({
+      controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+      manifest: document.querySelectorAll('link[rel=manifest]').length,
+      passes: tirvo.passes.length,
+    }));
+    assert.deepEqual(seen, { controlled: false, manifest: 0, passes: 1 });
+    assert.deepEqual(problems, []);
+  },
+);
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+// Every file the page ships, each compressed as a server would send it.
+test('the page, every file together, is within 120 KiB gzip -9', (t) => {
+  const sizes = fs
+    .readdirSync(pageDir)
+    .map((name) => [
+      name,
+      zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length,
+    ]);
+  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+  t.diagnostic(
+    `the page: ${(total / 1024).toFixed(1)} KiB gzip-compressed; ` +
+      sizes.map(([name, size]) => `${name} ${size}`).join(', '),
+  );
+  assert.ok(total <= PAGE_LIMIT, `${total} bytes`);
 });

@@ -7,28 +7,27 @@
 // composition and the answer buttons, and checks what a rider needs there: the font, unbroken
 // lines, the field on screen, the number pad, scrolling by touch. Then the live region, Tab, the
 // contrast of every text and chart line, and a paste of 300 passes that must not freeze the page.
+// Each test opens a page of its own, which must end it with no console error or warning, no
+// page error, no failed request and no violation of the page's policy.
 //
-// Usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR VERSION
-// VERSION replaces @TIRVO_VERSION@ in the expected outputs. Exits 77 (skipped) when chromium or
-// puppeteer-core is missing, except in CI (CI set), where that is a failure.
-'use strict';
+// Usage: node [--test-name-pattern=PATTERN] page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR
+// TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place.
+// Screenshots go to OUTPUT_DIR. Exits 77 (skipped) when chromium or puppeteer-core is missing,
+// except in CI (CI set), where that is a failure.
 
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
-const zlib = require('node:zlib');
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
 
-const { launch, checks, requirePuppeteer } = require('./browser.js');
+import { COLUMNS } from '../page/console_text.js';
+import { ENDED_LINE } from '../page/texts.js';
+import { WAIT_TIMEOUT, fileUrl, launch, openPage, requirePuppeteer, serve } from './browser.js';
+import { speedTables } from './tables.js';
 
+if (process.argv.length < 5)
+  throw new Error('usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR');
 const [pageDir, transcriptDir, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
-const version = process.argv[5] || '';
-const ENDED_LINE =
-  'Programma terminato: premi Invio o \u00abRicomincia\u00bb per una nuova sessione.';
-const WAIT_TIMEOUT = 30000;
-const COLUMNS = 80;
-const MAX_PAGE_BYTES = 120 * 1024;
 // The page's policy is at least this strict.
 const POLICY = {
   'default-src': ["'self'"],
@@ -37,8 +36,19 @@ const POLICY = {
   'connect-src': ["'self'", 'data:'],
 };
 
-const REMEDY = 'bash tools/setup.sh chromium; bash tools/build_web.sh';
-const puppeteer = requirePuppeteer(REMEDY);
+const puppeteer = requirePuppeteer('bash tools/setup.sh chromium; bash tools/build_web.sh');
+
+let browser;
+let site;
+before(async () => {
+  browser = await launch(puppeteer);
+  site = await serve(pageDir);
+});
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+fs.mkdirSync(outputDir, { recursive: true });
 
 // --- what a console shows
 
@@ -56,12 +66,58 @@ function echoOf(text) {
   return echo;
 }
 
-const transcriptFile = (name, suffix) => {
-  const bytes = fs.readFileSync(path.join(transcriptDir, `${name}.${suffix}`));
-  return suffix === 'out' ? latin1(bytes).replaceAll('@TIRVO_VERSION@', version) : latin1(bytes);
-};
+const transcriptFile = (name, suffix) =>
+  latin1(fs.readFileSync(path.join(transcriptDir, `${name}.${suffix}`)));
+
+const transcripts = fs
+  .readdirSync(transcriptDir)
+  .filter((f) => f.endsWith('.in'))
+  .map((f) => f.slice(0, -3))
+  .sort();
+assert.ok(transcripts.length > 0, `no transcripts in ${transcriptDir}`);
+
+// The line by which the program echoes the drive, learnt from a transcript whose rider typed a
+// known pinion and bell: the first line of its output that holds both. Finds in a text the last
+// drive echoed, as the listing writes it ("pinion" and "bell" as typed, and what is between).
+function lastDrive(text) {
+  const [pinion, bell] = transcriptFile('pass_layout_4', 'in').split('\n');
+  const echo = transcriptFile('pass_layout_4', 'out')
+    .split('\n')
+    .find((line) => line.includes(pinion) && line.indexOf(bell) > line.indexOf(pinion));
+  const from = echo.indexOf(pinion);
+  const to = echo.indexOf(bell, from + pinion.length);
+  const literal = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const pattern = new RegExp(
+    `^${literal(echo.slice(0, from))}(\\S+)${literal(echo.slice(from + pinion.length, to))}` +
+      `(\\S+)${literal(echo.slice(to + bell.length))}$`,
+    'gm',
+  );
+  const found = [...text.matchAll(pattern)].at(-1);
+  assert.ok(found, `no drive echoed like "${echo}"`);
+  return found[0].slice(from, found[0].length - (echo.length - to - bell.length));
+}
 
 // --- the page
+
+const DESKTOP = { width: 1400, height: 900 };
+const ORIGINS = [
+  ['file', () => fileUrl(pageDir)],
+  ['server', () => site.url],
+];
+
+// A test on a page of its own, opened at `url()` (the field with the focus, the first question
+// waiting) and closed after it. `body` gets the page and the test's context.
+function pageTest(name, url, body, { viewport = DESKTOP } = {}) {
+  test(name, async (t) => {
+    const { page, problems } = await openPage(browser, url(), { viewport, focused: true });
+    try {
+      await body(page, t);
+      assert.deepEqual(problems, [], 'console errors or warnings');
+    } finally {
+      await page.close();
+    }
+  });
+}
 
 // What the page shows and asks at a wait.
 function pageState() {
@@ -78,24 +134,39 @@ function pageState() {
   };
 }
 
+const waitFor = (page, predicate, argument) =>
+  page.waitForFunction(predicate, { timeout: WAIT_TIMEOUT }, argument);
+// Until the program waits for the question named `question`.
+const question = (page, name) => waitFor(page, (n) => tirvo.waiting && tirvo.question === n, name);
+const ended = (page) => waitFor(page, () => tirvo.ended);
+// Until the chart has drawn what it was last given; redraws wait for the next frame.
+const chartDrawn = (page) => waitFor(page, () => tirvo.chart && !tirvo.chart.pending);
+const frame = (page, ms) =>
+  page.evaluate(
+    (t) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, t))),
+    ms,
+  );
+
 // One session of the program: `steps` are what the rider does at each wait, in order, each
 // with the echo it leaves. At every wait the console must show the expected output up to that
 // point with the echoes so far, and the field be labelled by the question then on screen; at the
 // end the whole of it, and the page's one closing line. `since` is the count of waits before the
 // run started. With `endOfInput`, Ctrl-D on an empty line follows the steps whenever the program
 // waits for more, as the end of a file does. `atWait` checks the page at each wait.
-async function runSession(page, name, output, steps, { since, endOfInput = false, atWait }) {
+async function runSession(
+  page,
+  name,
+  output,
+  steps,
+  { since = 0, endOfInput = false, atWait } = {},
+) {
   let shown = ''; // what the console must show so far
   let position = 0; // how much of the program's output is in it
   let waits = since;
   let step = 0;
   for (;;) {
     try {
-      await page.waitForFunction(
-        (n) => tirvo.waits > n || tirvo.ended,
-        { timeout: WAIT_TIMEOUT },
-        waits,
-      );
+      await waitFor(page, (n) => tirvo.waits > n || tirvo.ended, waits);
     } catch (error) {
       const text = await page.evaluate(() => tirvo.text());
       throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`);
@@ -167,10 +238,12 @@ const sequence =
   async (page, state) => {
     for (const action of actions) await action(page, state);
   };
+// A line typed and sent with Enter.
+const line = (text) => ({ act: sequence(typeKeys(text), press('Enter')), echo: text + '\n' });
 
 // A transcript's input typed a line at a time: each line and Enter; a last line without its
 // newline, then Ctrl-D, which at a console sends the line as it is. `answer` types a line.
-function transcriptSteps(input, answer = (line) => sequence(typeKeys(line), press('Enter'))) {
+function transcriptSteps(input, answer = (text) => sequence(typeKeys(text), press('Enter'))) {
   const steps = [];
   for (const line of input.match(/[^\n]*\n|[^\n]+$/g) || []) {
     const content = line.endsWith('\n') ? line.slice(0, -1) : line;
@@ -186,173 +259,48 @@ function transcriptSteps(input, answer = (line) => sequence(typeKeys(line), pres
   return steps;
 }
 
-async function runTranscript(page, name, since, options = {}) {
+async function runTranscript(page, name, options = {}) {
   const steps = transcriptSteps(transcriptFile(name, 'in'), options.answer);
   await runSession(page, name, transcriptFile(name, 'out'), steps, {
-    since,
     endOfInput: true,
     ...options,
   });
 }
 
-// Every run after the first starts on Enter, as the page's closing line says, or with the
-// button after a run that failed half way. Gives the count of waits before the new run.
-async function restart(page) {
-  const { waits, ended } = await page.evaluate(() => ({ waits: tirvo.waits, ended: tirvo.ended }));
-  if (ended) {
-    await page.evaluate(() => tirvo.focus());
-    await page.keyboard.press('Enter');
-  } else {
-    await page.click('#restart');
+// --- from disk and served: the policy, every transcript, editing, the restart
+
+function originTests(origin, url) {
+  pageTest(`${origin}: the policy in the page's meta tag`, url, async (page, t) => {
+    if (origin === 'file') {
+      // For the record; web/tools/page_timing.js measures it.
+      const at = await page.evaluate(() => tirvo.firstQuestionAt);
+      t.diagnostic(`first question ${Math.round(at)} ms after the start of the load`);
+    }
+    const policy = await page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+    );
+    const directives = Object.fromEntries(
+      policy
+        .split(';')
+        .map((d) => d.trim().split(/\s+/))
+        .map(([name, ...values]) => [name, values]),
+    );
+    for (const [name, allowed] of Object.entries(POLICY)) {
+      assert.ok(directives[name], `no ${name}`);
+      for (const value of directives[name]) assert.ok(allowed.includes(value), `${name} ${value}`);
+    }
+  });
+
+  for (const name of transcripts) {
+    pageTest(`${origin}: transcript ${name}`, url, (page) => runTranscript(page, name));
   }
-  return waits;
-}
 
-// --- the browser and the server
-
-function serve(root, served) {
-  const types = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-  };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(
-      /^\/$/,
-      '/index.html',
-    );
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    served.add(file);
-    response.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function openPage(browser, url, viewport) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  await page.evaluateOnNewDocument(() => {
-    document.addEventListener('securitypolicyviolation', (event) =>
-      console.error(`policy: ${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
-  await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.tirvo && tirvo.waits > 0, { timeout: WAIT_TIMEOUT });
-  // The field has focus at the first question.
-  await page.waitForFunction(() => document.activeElement.id === 'line', { timeout: WAIT_TIMEOUT });
-  return { page, problems };
-}
-
-async function main() {
-  const transcripts = fs
-    .readdirSync(transcriptDir)
-    .filter((f) => f.endsWith('.in'))
-    .map((f) => f.slice(0, -3))
-    .sort()
-    .filter((name) => !process.env.TIRVO_ONLY || name.includes(process.env.TIRVO_ONLY));
-  assert.ok(transcripts.length > 0, `no transcripts in ${transcriptDir}`);
-  fs.mkdirSync(outputDir, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
-  const served = new Set();
-  const server = await serve(pageDir, served);
-  const browser = await launch(puppeteer, profile);
-  const { check, summary } = checks();
-  const desktop = { width: 1400, height: 900 };
-  try {
-    const origins = [
-      ['file', 'file://' + path.join(pageDir, 'index.html')],
-      ['server', `http://127.0.0.1:${server.address().port}/`],
-    ];
-    for (const [origin, url] of origins) {
-      const { page, problems } = await openPage(browser, url, desktop);
-      if (origin === 'file') {
-        const at = await page.evaluate(() => tirvo.firstQuestionAt);
-        console.log(`first question ${Math.round(at)} ms after the start of the load`);
-      }
-      await check(`${origin}: the policy in the page's meta tag`, async () => {
-        const policy = await page.evaluate(
-          () => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
-        );
-        const directives = Object.fromEntries(
-          policy
-            .split(';')
-            .map((d) => d.trim().split(/\s+/))
-            .map(([name, ...values]) => [name, values]),
-        );
-        for (const [name, allowed] of Object.entries(POLICY)) {
-          assert.ok(directives[name], `no ${name}`);
-          for (const value of directives[name])
-            assert.ok(allowed.includes(value), `${name} ${value}`);
-        }
-      });
-      for (const [index, name] of transcripts.entries()) {
-        await check(`${origin}: transcript ${name}`, async () => {
-          await runTranscript(page, name, index > 0 ? await restart(page) : 0);
-        });
-      }
-      await checkEditing(page, origin, check);
-      await checkChart(page, origin, check);
-      if (origin === 'file') {
-        await checkAccess(page, 'desktop', check);
-        await checkLongPaste(page, check);
-      }
-      await check(`${origin}: no console errors or warnings`, async () =>
-        assert.deepEqual(problems, []),
-      );
-      await page.close();
-    }
-    const phones = [
-      ['phone 360x640', { width: 360, height: 640 }],
-      ['phone 390x844', { width: 390, height: 844 }],
-      ['phone 844x390', { width: 844, height: 390 }],
-    ];
-    for (const [view, size] of phones) {
-      await checkPhone(browser, origins[0][1], view, size, check);
-    }
-    let total = 0;
-    for (const file of served) total += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-    console.log(
-      `the page loads ${served.size} files, ${(total / 1024).toFixed(1)} KiB gzip-compressed: ` +
-        [...served].map((f) => path.basename(f)).join(', '),
-    );
-    await check(`the page is at most ${MAX_PAGE_BYTES / 1024} KiB gzip-compressed`, async () => {
-      assert.ok(total <= MAX_PAGE_BYTES, `${total} bytes`);
-    });
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-  process.exit(summary());
-}
-
-async function checkEditing(page, origin, check) {
-  const line = (text) => ({ act: sequence(typeKeys(text), press('Enter')), echo: text + '\n' });
-  const restartedSession = async (name, expected, steps) => {
-    const since = await restart(page);
-    await runSession(page, name, expected, steps, { since });
-  };
-
-  await check(
+  pageTest(
     `${origin}: the field edits the line, Backspace over a line wider than the field`,
-    async () => {
+    url,
+    async (page) => {
       const long = 'x'.repeat(COLUMNS + 5);
-      await restartedSession('Backspace', transcriptFile('pass_layout_4', 'out'), [
+      await runSession(page, 'Backspace', transcriptFile('pass_layout_4', 'out'), [
         // Backspace on an empty line leaves the question alone.
         {
           act: sequence(
@@ -384,11 +332,12 @@ async function checkEditing(page, origin, check) {
     },
   );
 
-  await check(
+  pageTest(
     `${origin}: Ctrl-D sends a line without its newline, and on an empty line ends the input`,
-    async () => {
+    url,
+    async (page) => {
       // "1" Ctrl-D "4" Enter reads 14, as at a console; Ctrl-D at the bell question ends it.
-      await restartedSession('Ctrl-D', transcriptFile('end_of_input_at_bell', 'out'), [
+      await runSession(page, 'Ctrl-D', transcriptFile('end_of_input_at_bell', 'out'), [
         { act: sequence(typeKeys('1'), controlD), echo: '1' },
         { act: sequence(typeKeys('4'), press('Enter')), echo: '4\n' },
         { act: controlD, echo: '' },
@@ -396,176 +345,263 @@ async function checkEditing(page, origin, check) {
     },
   );
 
-  await check(
+  pageTest(
     `${origin}: pasted lines are typed ahead and answer the following questions`,
-    async () => {
+    url,
+    async (page) => {
       const input = transcriptFile('pass_layout_4', 'in');
       // One wait: all six lines were queued before the program read the first. Line ends of any
       // kind end a line.
       const [first, second, ...rest] = input.split('\n');
-      await restartedSession('paste', transcriptFile('pass_layout_4', 'out'), [
+      await runSession(page, 'paste', transcriptFile('pass_layout_4', 'out'), [
         { act: paste(`${first}\r\n${second}\r${rest.join('\n')}`), echo: input },
       ]);
     },
   );
 
-  await check(`${origin}: the button restarts a run that has not ended`, async () => {
-    const first = await restart(page);
-    await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, first);
+  pageTest(`${origin}: Enter on the closing line starts a new run`, url, async (page) => {
+    await runTranscript(page, 'pass_layout_4');
+    const { waits } = await page.evaluate(pageState);
+    await page.evaluate(() => tirvo.focus());
+    await page.keyboard.press('Enter');
+    await runTranscript(page, 'pass_layout_3', { since: waits });
+  });
+
+  pageTest(`${origin}: the button restarts a run that has not ended`, url, async (page) => {
+    // What a run shows at its first question.
+    const start = await page.evaluate(pageState);
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
-    await page.waitForFunction((n) => tirvo.waits > n + 1, { timeout: WAIT_TIMEOUT }, first);
+    await waitFor(page, (n) => tirvo.waits > n, start.waits);
     await page.click('#restart');
-    await page.waitForFunction((n) => tirvo.waits > n + 2, { timeout: WAIT_TIMEOUT }, first);
+    await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
     // The new run starts from its first question, with the field's focus, and runs to its end.
-    const start = transcriptFile('pass_layout_3', 'out');
-    const firstQuestion = start.indexOf('pignoncino: ') + 'pignoncino: '.length;
-    assert.equal(await page.evaluate(() => tirvo.text()), start.slice(0, firstQuestion));
-    await runTranscript(page, 'pass_layout_3', first + 2);
+    assert.equal(await page.evaluate(() => tirvo.text()), start.text);
+    assert.ok(transcriptFile('pass_layout_3', 'out').startsWith(start.text));
+    await runTranscript(page, 'pass_layout_3', { since: start.waits + 1 });
   });
 }
 
-// The last table in the text: its header's names and, for each engine speed, its cells.
-function lastTable(text) {
-  const lines = text.split('\n');
-  const rows = lines.filter((line) => /^ *\d{4,5}: /.test(line)).slice(-23);
-  const headerLine = [...lines].reverse().find((line) => /^ +Prima /.test(line));
-  return {
-    names: headerLine.trim().split(/ {2,}/),
-    rows: rows.map((row) => row.trim().split(/ +/)),
-  };
+// --- the chart
+
+// Passes typed at the go-on questions one after another: each with its answers and, for one the
+// program tables, the setup the chart must show and its count of gears.
+const PASSES = {
+  3: {
+    answers: ['12', '70.25', '3', '0'],
+    setup: { pinion: 12, bell: 70.25, layout: '3', tyre: '0' },
+    gears: 3,
+  },
+  i: {
+    answers: ['14.5', '64', 'i', '5'],
+    setup: { pinion: 14.5, bell: 64, layout: 'i', tyre: '5' },
+    gears: 5,
+  },
+  c: {
+    answers: ['16.5', '62', 'c', '5'],
+    setup: { pinion: 16.5, bell: 62, layout: 'c', tyre: '5' },
+    gears: 4,
+  },
+};
+// Passes the program rejects: the chart stays as it was.
+const REJECTED = {
+  'no such layout': ['20', '40', 'x', '0'],
+  'no such drive': ['0', '65'],
+};
+
+// The answers of passes one after another: the go-on answer "s" between them.
+const passAnswers = (...passes) =>
+  passes.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass));
+
+// Types `answers` a line at a time at the program's waits, then waits for the go-on question;
+// gives what the page and its chart show then.
+async function typePasses(page, answers) {
+  for (const text of answers) {
+    const waits = await page.evaluate(() => tirvo.waits);
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+    await waitFor(page, (n) => tirvo.waits > n, waits);
+  }
+  await question(page, 'go_on');
+  await chartDrawn(page);
+  return page.evaluate(() => ({
+    passes: tirvo.passes,
+    text: tirvo.text(),
+    strokes: tirvo.chart.plot.series.slice(1).map((s) => s._stroke || s.stroke),
+    dashed: tirvo.chart.plot.series.filter((s) => s.dash).length,
+    description: document.querySelector('#chart [role="img"]').getAttribute('aria-label'),
+  }));
 }
 
-async function checkChart(page, origin, check) {
-  await check(
-    `${origin}: the chart holds the last two passes, with the table's numbers`,
-    async () => {
-      let waits = await restart(page);
-      const answer = async (text) => {
-        await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, waits);
-        waits = await page.evaluate(() => tirvo.waits);
-        await page.keyboard.type(text);
-        await page.keyboard.press('Enter');
-      };
-      const atGoOn = async () => {
-        await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, waits);
-        // Redraws wait for the next frame.
-        await page.waitForFunction(() => tirvo.chart && !tirvo.chart.pending, {
-          timeout: WAIT_TIMEOUT,
-        });
-        return page.evaluate(() => ({
-          passes: tirvo.passes,
-          text: tirvo.text(),
-          strokes: tirvo.chart.plot.series.slice(1).map((s) => s._stroke || s.stroke),
-          dashed: tirvo.chart.plot.series.filter((s) => s.dash).length,
-          description: document.querySelector('#chart [role="img"]').getAttribute('aria-label'),
-        }));
-      };
-      const passes = [
-        {
-          answers: ['12', '70.25', '3', '0'],
-          pass: { pinion: 12, bell: 70.25, layout: '3', tyre: '0' },
-          gears: 3,
-        },
-        { answers: ['20', '40', 'x', '0'] }, // no such layout: the chart stays as it was
-        {
-          answers: ['14.5', '64', 'i', '5'],
-          pass: { pinion: 14.5, bell: 64, layout: 'i', tyre: '5' },
-          gears: 5,
-        },
-        { answers: ['0', '65'] }, // no such drive
-        {
-          answers: ['16.5', '62', 'c', '5'],
-          pass: { pinion: 16.5, bell: 62, layout: 'c', tyre: '5' },
-          gears: 4,
-        },
-      ];
-      let expected = [];
-      let seen;
-      for (const [index, { answers, pass, gears }] of passes.entries()) {
-        if (index > 0) await answer('s');
-        for (const text of answers) await answer(text);
-        seen = await atGoOn();
-        if (!pass) {
-          assert.deepEqual(
-            seen.passes,
-            expected,
-            `a rejected pass changes the chart (pass ${index + 1})`,
-          );
-          continue;
-        }
-        const latest = seen.passes[seen.passes.length - 1];
-        for (const [key, value] of Object.entries(pass)) assert.equal(latest[key], value, key);
-        assert.equal(latest.gears.length, gears);
+function chartTests(origin, url) {
+  for (const [layout, { answers, setup, gears }] of Object.entries(PASSES)) {
+    pageTest(
+      `${origin}: the chart draws a pass of layout ${layout} with the table's numbers`,
+      url,
+      async (page) => {
+        const seen = await typePasses(page, answers);
+        assert.equal(seen.passes.length, 1);
+        const [pass] = seen.passes;
+        for (const [key, value] of Object.entries(setup)) assert.equal(pass[key], value, key);
+        assert.equal(pass.gears.length, gears);
         // The title's drive is the listing's.
-        const drive = seen.text.match(
-          /Hai scelto la primaria (\S+)\/(\S+)\. \n(?![\s\S]*Hai scelto)/,
-        );
-        assert.ok(latest.title.startsWith(`Primaria ${drive[1]}/${drive[2]}, `), latest.title);
-        const table = lastTable(seen.text);
+        const drive = lastDrive(seen.text);
+        assert.ok(pass.title.includes(drive), `"${pass.title}" for the drive ${drive}`);
+        const table = speedTables(seen.text, pass.rpms).at(-1);
         assert.deepEqual(
-          latest.gears.map((g) => g.name),
-          table.names,
+          pass.gears.map((g) => g.name),
+          table.header.trim().split(/ {2,}/),
           'the gears are named as the table names them',
         );
-        assert.equal(table.rows.length, latest.rpms.length);
-        table.rows.forEach((cells, row) => {
-          assert.equal(cells[0], `${latest.rpms[row]}:`);
+        assert.equal(table.rows.length, pass.rpms.length);
+        table.rows.forEach((row, index) => {
+          const cells = row.trim().split(/ +/);
+          assert.equal(cells[0], `${pass.rpms[index]}:`);
           assert.deepEqual(
             cells.slice(1),
-            latest.gears.map((g) => g.cells[row]),
+            pass.gears.map((g) => g.cells[index]),
             `the row of ${cells[0]}`,
           );
           // Each speed is the value its cell shows, to three significant digits.
-          for (const gear of latest.gears) {
-            const speed = gear.speeds[row];
+          for (const gear of pass.gears) {
+            const speed = gear.speeds[index];
             assert.ok(
-              Math.abs(speed - Number(gear.cells[row])) <= speed * 0.005,
-              `${speed} shown as ${gear.cells[row]}`,
+              Math.abs(speed - Number(gear.cells[index])) <= speed * 0.005,
+              `${speed} shown as ${gear.cells[index]}`,
             );
           }
         });
-        expected = expected.slice(-1).concat([latest]);
+        assert.equal(seen.strokes.length, gears, 'the chart has a line per gear');
+        assert.equal(seen.dashed, 0, 'a pass of its own is not dashed');
+        assert.ok(seen.description.includes(pass.title), seen.description);
+      },
+    );
+  }
+
+  for (const [what, answers] of Object.entries(REJECTED)) {
+    pageTest(
+      `${origin}: a rejected pass (${what}) leaves the chart as it was`,
+      url,
+      async (page) => {
+        const before = await typePasses(page, PASSES.c.answers);
+        const seen = await typePasses(page, ['s', ...answers]);
+        assert.deepEqual(seen.passes, before.passes);
+        assert.deepEqual(seen.strokes, before.strokes);
+      },
+    );
+  }
+
+  pageTest(
+    `${origin}: the chart keeps the last two passes, the older one dashed`,
+    url,
+    async (page) => {
+      let expected = [];
+      for (const layout of ['3', 'i', 'c']) {
+        const { answers } = PASSES[layout];
+        const seen = await typePasses(page, expected.length > 0 ? ['s', ...answers] : answers);
+        expected = expected.slice(-1).concat([seen.passes.at(-1)]);
         assert.deepEqual(seen.passes, expected, 'the previous pass stays, the one before it goes');
+        assert.deepEqual(setupsOf(seen.passes).at(-1), PASSES[layout].setup);
         const older = expected.length > 1 ? expected[0].gears.length : 0;
         assert.equal(
           seen.strokes.length,
-          older + gears,
+          older + PASSES[layout].gears,
           'the chart has a line per gear of the two passes',
         );
         assert.equal(seen.dashed, older, 'the previous pass is dashed');
         for (const shown of expected)
           assert.ok(seen.description.includes(shown.title), seen.description);
       }
-      // The colour follows the physical gear: the short fourth of "i" (its fifth column) and of "c"
-      // (its fourth), not the fourth of "i".
+    },
+  );
+
+  pageTest(
+    `${origin}: the chart colours the physical gear: the short fourth of i and c is one colour`,
+    url,
+    async (page) => {
+      const seen = await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+      // The short fourth of "i" (its fifth column) and of "c" (its fourth), not the fourth of "i".
       const [layoutI, layoutC] = seen.passes;
+      const c = layoutI.gears.length; // where the lines of "c" start
       assert.equal(layoutI.gears[4].gear, layoutC.gears[3].gear);
       assert.notEqual(layoutI.gears[3].gear, layoutC.gears[3].gear);
-      assert.equal(seen.strokes[4], seen.strokes[5 + 3], 'the short fourth has one colour');
-      assert.notEqual(seen.strokes[3], seen.strokes[5 + 3]);
-      // Pointing at a line names its gear, the engine speed and the table's text for it.
+      assert.equal(seen.strokes[4], seen.strokes[c + 3], 'the short fourth has one colour');
+      assert.notEqual(seen.strokes[3], seen.strokes[c + 3]);
+    },
+  );
+
+  pageTest(
+    `${origin}: pointing at a chart line names its gear, the engine speed and the table's cell`,
+    url,
+    async (page) => {
+      await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
       const point = await page.evaluate(() => {
         const plot = tirvo.chart.plot;
         const box = plot.over.getBoundingClientRect();
         const pass = tirvo.passes[1];
-        const speed = pass.gears[2].speeds[14];
+        const gear = pass.gears[2];
         return {
           x: box.x + plot.valToPos(pass.rpms[14], 'x'),
-          y: box.y + plot.valToPos(speed, 'y'),
-          expected: `Terza: ${pass.rpms[14]} giri/min, ${pass.gears[2].cells[14]} km/h`,
+          y: box.y + plot.valToPos(gear.speeds[14], 'y'),
+          expected: `${gear.name}: ${pass.rpms[14]} giri/min, ${gear.cells[14]} km/h`,
         };
       });
       await page.mouse.move(point.x, point.y);
       const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
       assert.equal(tip, point.expected);
       if (origin === 'file') await page.screenshot({ path: path.join(outputDir, 'page.png') });
-      await page.mouse.move(1, 1);
-      await answer('n');
-      await answer('q');
-      await page.waitForFunction(() => tirvo.ended, { timeout: WAIT_TIMEOUT });
     },
   );
+}
+
+const setupsOf = (passes) =>
+  passes.map(({ pinion, bell, layout, tyre }) => ({ pinion, bell, layout, tyre }));
+
+// 300 passes pasted at once: the page keeps drawing, no task runs longer than 100 ms, and the
+// chart ends with the last two. A task's length is the machine's as well as the page's: a paste
+// whose longest task is over the limit is pasted once more, in a new run on the same page, and
+// the better of the two counts.
+function longPasteTest(url) {
+  // One run of the 300 passes, to its end; gives its long tasks.
+  const pasteSession = async (page) => {
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
+      }).observe({ type: 'longtask' });
+    });
+    const input = '14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n';
+    await paste(input)(page);
+    await page.waitForFunction(() => tirvo.question === 'go_on' && tirvo.passes.length === 2, {
+      timeout: 120000,
+    });
+    await chartDrawn(page);
+    await frame(page, 100);
+    const session = await page.evaluate(() => ({
+      tasks: window.longTasks,
+      layouts: tirvo.passes.map((p) => p.layout),
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    assert.equal(speedTables(session.text, session.rpms).length, 300);
+    assert.deepEqual(session.layouts, ['i', 'c']);
+    await page.evaluate(() => tirvo.input('n\nq\n'));
+    await ended(page);
+    return session.tasks;
+  };
+  pageTest('file: a paste of 300 passes leaves no task longer than 100 ms', url, async (page) => {
+    const longest = (tasks) => Math.max(0, ...tasks);
+    let tasks = await pasteSession(page);
+    if (longest(tasks) > 100) {
+      const { waits } = await page.evaluate(pageState);
+      await page.evaluate(() => tirvo.focus());
+      await page.keyboard.press('Enter');
+      await waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
+      const again = await pasteSession(page);
+      if (longest(again) < longest(tasks)) tasks = again;
+    }
+    assert.ok(longest(tasks) <= 100, `long tasks of ${tasks.join(', ')} ms`);
+  });
 }
 
 // --- what the rider needs beyond the text
@@ -634,19 +670,15 @@ function contrasts() {
 }
 
 // The live region holds the question, Tab leaves the field, and every text and chart line
-// stands out enough from what is behind it.
-async function checkAccess(page, view, check) {
-  await check(
+// stands out enough from what is behind it: on a desktop and in each phone view.
+function accessTests(view, viewport) {
+  const url = ORIGINS[0][1];
+  pageTest(
     `${view}: the live region holds the question, Tab leaves the field, scripts hear of waits and passes`,
-    async () => {
-      const since = await restart(page);
-      await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, since);
+    url,
+    async (page) => {
       await page.evaluate(() => tirvo.input('14\n65\n'));
-      await page.waitForFunction(
-        (n) => tirvo.question === 'gearbox_layout' && tirvo.waits > n,
-        { timeout: WAIT_TIMEOUT },
-        since,
-      );
+      await question(page, 'gearbox_layout');
       const seen = await page.evaluate(() => {
         const log = document.getElementById('console');
         return {
@@ -656,8 +688,9 @@ async function checkAccess(page, view, check) {
         };
       });
       assert.equal(seen.role, 'log');
-      assert.ok(seen.label.startsWith('Il cambio'), seen.label);
-      assert.ok(seen.text.trimEnd().endsWith(seen.label), 'the question is in the live region');
+      // The field is labelled by the question on screen, the last line of the live region.
+      assert.ok(seen.label, 'the field has a label');
+      assert.equal(seen.text.trimEnd().split('\n').at(-1), seen.label);
       await page.evaluate(() => tirvo.focus());
       await page.keyboard.press('Tab');
       const reached = [];
@@ -679,77 +712,47 @@ async function checkAccess(page, view, check) {
         window.addEventListener('tirvo-pass', (e) => heard.push(['pass', e.detail.title]));
         tirvo.input('c\n5\n');
       });
-      await page.waitForFunction(() => tirvo.question === 'go_on', { timeout: WAIT_TIMEOUT });
-      assert.deepEqual(await page.evaluate(() => heard), [
-        ['pass', 'Primaria 14/65, cambio a 4 marce con quarta corta, pneumatico 3.50-10'],
+      await question(page, 'go_on');
+      const { heard, passes } = await page.evaluate(() => ({ heard, passes: tirvo.passes }));
+      assert.equal(passes.length, 1);
+      assert.deepEqual(heard, [
+        ['pass', passes[0].title],
         ['wait', 'go_on'],
       ]);
     },
+    { viewport },
   );
-  await check(`${view}: every text has a contrast of 4.5:1, every chart line 3:1`, async () => {
-    await page.waitForFunction(() => tirvo.chart && !tirvo.chart.pending, {
-      timeout: WAIT_TIMEOUT,
-    });
-    await page.evaluate(() => document.getElementById('restart').focus());
-    const { texts, lines } = await page.evaluate(contrasts);
-    assert.ok(texts.length > 5 && texts.some((t) => t.text.startsWith('Vuoi calcolare')));
-    for (const t of texts) assert.ok(t.ratio >= 4.5, `${t.ratio.toFixed(2)}:1 for "${t.text}"`);
-    if (view === 'desktop') assert.ok(lines.length > 0, 'no chart lines');
-    for (const l of lines)
-      assert.ok(l.ratio >= 3, `${l.ratio.toFixed(2)}:1 for the line of ${l.line}`);
-    // The end line too.
-    await page.evaluate(() => tirvo.input('n\nq\n'));
-    await page.waitForFunction(() => tirvo.ended, { timeout: WAIT_TIMEOUT });
-    const ended = (await page.evaluate(contrasts)).texts.find((t) =>
-      t.text.startsWith('Programma terminato'),
-    );
-    assert.ok(ended && ended.ratio >= 4.5, JSON.stringify(ended));
-  });
+  pageTest(
+    `${view}: every text has a contrast of 4.5:1, every chart line 3:1`,
+    url,
+    async (page) => {
+      await page.evaluate(() => tirvo.input('14\n65\nc\n5\n'));
+      await question(page, 'go_on');
+      await chartDrawn(page);
+      await page.evaluate(() => document.getElementById('restart').focus());
+      const { texts, lines } = await page.evaluate(contrasts);
+      // The question on screen is among the texts measured.
+      const asked = await page.evaluate(() =>
+        document.getElementById('line').getAttribute('aria-label'),
+      );
+      assert.ok(texts.length > 5 && texts.some((t) => t.text !== '' && asked.startsWith(t.text)));
+      for (const t of texts) assert.ok(t.ratio >= 4.5, `${t.ratio.toFixed(2)}:1 for "${t.text}"`);
+      if (view === 'desktop') assert.ok(lines.length > 0, 'no chart lines');
+      for (const l of lines)
+        assert.ok(l.ratio >= 3, `${l.ratio.toFixed(2)}:1 for the line of ${l.line}`);
+      // The end line too.
+      await page.evaluate(() => tirvo.input('n\nq\n'));
+      await ended(page);
+      const end = (await page.evaluate(contrasts)).texts.find(
+        (t) => t.text === ENDED_LINE.slice(0, 50),
+      );
+      assert.ok(end && end.ratio >= 4.5, JSON.stringify(end));
+    },
+    { viewport },
+  );
 }
 
-// 300 passes pasted at once: the page keeps drawing, no task runs longer than 100 ms, and the
-// chart ends with the last two. A task's length is the machine's as well as the page's: a paste
-// whose longest task is over the limit is pasted once more, and the better of the two counts.
-async function checkLongPaste(page, check) {
-  const pasteSession = async () => {
-    const since = await restart(page);
-    await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, since);
-    await page.evaluate(() => {
-      window.longTasks = [];
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
-      }).observe({ type: 'longtask' });
-    });
-    const input = '14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n';
-    await paste(input)(page);
-    await page.waitForFunction(() => tirvo.question === 'go_on' && tirvo.passes.length === 2, {
-      timeout: 120000,
-    });
-    await page.waitForFunction(() => !tirvo.chart.pending, { timeout: WAIT_TIMEOUT });
-    await page.evaluate(
-      () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 100))),
-    );
-    const session = await page.evaluate(() => ({
-      tasks: window.longTasks,
-      layouts: tirvo.passes.map((p) => p.layout),
-      tables: tirvo.text().split(' 12000: ').length - 1,
-    }));
-    assert.equal(session.tables, 300);
-    assert.deepEqual(session.layouts, ['i', 'c']);
-    await page.evaluate(() => tirvo.input('n\nq\n'));
-    await page.waitForFunction(() => tirvo.ended, { timeout: WAIT_TIMEOUT });
-    return session.tasks;
-  };
-  await check('file: a paste of 300 passes leaves no task longer than 100 ms', async () => {
-    const longest = (tasks) => Math.max(0, ...tasks);
-    let tasks = await pasteSession();
-    if (longest(tasks) > 100) {
-      const again = await pasteSession();
-      if (longest(again) < longest(tasks)) tasks = again;
-    }
-    assert.ok(longest(tasks) <= 100, `long tasks of ${tasks.join(', ')} ms`);
-  });
-}
+// --- on a phone
 
 // A phone keyboard types a word by composing it, a letter at a time, then commits it.
 const composeKeys = (text) => async (page) => {
@@ -823,16 +826,17 @@ function consoleLines() {
   return lines;
 }
 
-// The console's layout: the font size, and each line of up to 80 columns on one row, a longer
-// one within the box; the page itself never wider than the screen.
-function consoleLayout() {
+// The console's layout: the font size, and each line of up to a console's width on one row, a
+// longer one within the box; the page itself never wider than the screen.
+function consoleLayout(columns) {
   const box = document.getElementById('console');
   const lines = window.consoleLines();
   const broken = lines.filter(
-    (l) => l.text.length <= 80 && new Set(l.rects.map((r) => Math.round(r.top))).size > 1,
+    (l) => l.text.length <= columns && new Set(l.rects.map((r) => Math.round(r.top))).size > 1,
   );
   const overflowing = lines.filter(
-    (l) => l.text.length > 80 && l.rects.some((r) => r.right > box.getBoundingClientRect().right),
+    (l) =>
+      l.text.length > columns && l.rects.some((r) => r.right > box.getBoundingClientRect().right),
   );
   return {
     fontSizes: [...new Set([...box.children].map((b) => parseFloat(getComputedStyle(b).fontSize)))],
@@ -844,40 +848,52 @@ function consoleLayout() {
   };
 }
 
-async function checkPhone(browser, url, view, size, check) {
-  const { page, problems } = await openPage(browser, url, {
-    ...size,
-    deviceScaleFactor: 2,
-    isMobile: true,
-    hasTouch: true,
+const PHONES = [
+  ['phone 360x640', { width: 360, height: 640 }],
+  ['phone 390x844', { width: 390, height: 844 }],
+  ['phone 844x390', { width: 844, height: 390 }],
+];
+
+function phoneTests(view, size) {
+  const viewport = { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const url = ORIGINS[0][1];
+  const phoneTest = (name, body) => pageTest(`${view}: ${name}`, url, body, { viewport });
+  const options = (page) => ({
+    answer: phoneAnswer,
+    atWait: (state, at) => phoneWait(page, state, at),
   });
-  await page.evaluate(`window.consoleLines = ${consoleLines}`);
-  const options = { answer: phoneAnswer, atWait: (state, at) => phoneWait(page, state, at) };
-  await check(
-    `${view}: a session composed on a phone keyboard and tapped on the buttons`,
-    async () => {
-      await runTranscript(page, 'pass_layout_4', 0, options);
-      const layout = await page.evaluate(consoleLayout);
-      assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
-      assert.ok(layout.lines > 100);
-      assert.deepEqual(layout.broken, [], 'lines of up to 80 columns broken');
-      assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
-      assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
-    },
-  );
-  await check(`${view}: a touch drag scrolls back to the first table's header`, async () => {
+
+  phoneTest('a session composed on a phone keyboard and tapped on the buttons', async (page) => {
+    await page.evaluate(`window.consoleLines = ${consoleLines}`);
+    await runTranscript(page, 'pass_layout_4', options(page));
+    const layout = await page.evaluate(consoleLayout, COLUMNS);
+    assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
+    assert.ok(layout.lines > 100);
+    assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
+    assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
+    assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
+  });
+
+  phoneTest("a touch drag scrolls back to the first table's header", async (page) => {
+    await page.evaluate(`window.consoleLines = ${consoleLines}`);
+    await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
+    await ended(page);
+    const { text, rpms } = await page.evaluate(() => ({
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    const { header } = speedTables(text, rpms)[0];
     const cdp = await page.createCDPSession();
     const box = await page.evaluate(() => {
       const r = document.getElementById('console').getBoundingClientRect();
       return { x: r.left + r.width / 2, top: r.top + 10, bottom: r.bottom - 10 };
     });
     const headerShown = () =>
-      page.evaluate(() => {
-        const header = window.consoleLines().find((l) => /^ +Prima /.test(l.text));
-        const line = header.rects[0];
+      page.evaluate((header) => {
+        const line = window.consoleLines().find((l) => l.text === header).rects[0];
         const box = document.getElementById('console').getBoundingClientRect();
         return line.top >= box.top && line.bottom <= box.bottom;
-      });
+      }, header);
     assert.equal(await headerShown(), false, 'the header is on screen before the drag');
     // Drags of half the box's height, so the header cannot be passed over.
     const distance = (box.bottom - box.top) / 2;
@@ -898,38 +914,27 @@ async function checkPhone(browser, url, view, size, check) {
     assert.equal(await headerShown(), true, 'the header is not on screen after the drags');
     await cdp.detach();
   });
-  await check(`${view}: tooth errors, option answers and "s" on the buttons`, async () => {
-    await runTranscript(page, 'tooth_errors', await restart(page), options);
-  });
-  await check(`${view}: the field stays on screen with the keyboard up`, async () => {
-    const since = await restart(page);
-    await page.waitForFunction((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, since);
+
+  phoneTest('tooth errors, option answers and "s" on the buttons', (page) =>
+    runTranscript(page, 'tooth_errors', options(page)),
+  );
+
+  phoneTest('the field stays on screen with the keyboard up', async (page) => {
     await page.evaluate(() => tirvo.input('14\n65\n4\n0\n'));
-    await page.waitForFunction(() => tirvo.question === 'go_on', { timeout: WAIT_TIMEOUT });
+    await question(page, 'go_on');
     if (view === 'phone 390x844')
       await page.screenshot({ path: path.join(outputDir, 'page-phone.png') });
     // A keyboard takes about half of the screen's height.
-    await page.setViewport({
-      ...size,
-      height: Math.round(size.height / 2),
-      deviceScaleFactor: 2,
-      isMobile: true,
-      hasTouch: true,
-    });
-    await page.evaluate(
-      () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))),
-    );
+    await page.setViewport({ ...viewport, height: Math.round(size.height / 2) });
+    await frame(page, 50);
     await phoneWait(page, await page.evaluate(pageState), 'keyboard up');
-    await page.setViewport({ ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   });
-  await checkAccess(page, view, check);
-  await check(`${view}: the chart is one tap away`, async () => {
-    await page.evaluate(() => tirvo.restart());
-    await page.waitForFunction(() => tirvo.waits > 0 && tirvo.question === 'pinion_teeth', {
-      timeout: WAIT_TIMEOUT,
-    });
+
+  accessTests(view, viewport);
+
+  phoneTest('the chart is one tap away', async (page) => {
     await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
-    await page.waitForFunction(() => tirvo.question === 'go_on', { timeout: WAIT_TIMEOUT });
+    await question(page, 'go_on');
     await page.tap('#to-chart');
     await page.waitForFunction(
       () => {
@@ -940,11 +945,14 @@ async function checkPhone(browser, url, view, size, check) {
     );
     await page.screenshot({ path: path.join(outputDir, `chart-${view.replace(/\W+/g, '-')}.png`) });
   });
-  await check(`${view}: no console errors or warnings`, async () => assert.deepEqual(problems, []));
-  await page.close();
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+// --- the tests, in the order they run
+
+for (const [origin, url] of ORIGINS) {
+  originTests(origin, url);
+  chartTests(origin, url);
+  if (origin === 'file') longPasteTest(url);
+}
+accessTests('desktop', DESKTOP);
+for (const [view, size] of PHONES) phoneTests(view, size);
