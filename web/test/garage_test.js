@@ -158,10 +158,11 @@ function pngSize(file) {
   return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
 }
 
-contextTest(
-  'served: Chromium finds the page installable, its icons PNGs of their sizes',
-  async (context) => {
-    const { page, problems } = await openPage(context, url);
+// Chromium installs nothing from a context of its own (an incognito one): this test, the only
+// one that uses the browser's default context, opens its page there.
+test('served: Chromium finds the page installable, its icons PNGs of their sizes', async () => {
+  const { page, problems } = await openPage(browser, url);
+  try {
     const session = await page.createCDPSession();
     const manifest = await session.send('Page.getAppManifest');
     assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
@@ -174,8 +175,10 @@ contextTest(
     for (const icon of icons)
       assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
     assert.deepEqual(problems, []);
-  },
-);
+  } finally {
+    await page.close();
+  }
+});
 
 contextTest(
   "served: a service worker keeps every file of the page, the other releases' caches go",
