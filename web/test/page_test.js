@@ -564,11 +564,14 @@ const setupsOf = (passes) =>
 function longPasteTest(url) {
   // One run of the 300 passes, to its end; gives its long tasks.
   const pasteSession = async (page) => {
+    // The tasks of this run only: a run before on the page has its observer stopped.
     await page.evaluate(() => {
+      window.longTaskObserver?.disconnect();
       window.longTasks = [];
-      new PerformanceObserver((list) => {
+      window.longTaskObserver = new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
-      }).observe({ type: 'longtask' });
+      });
+      window.longTaskObserver.observe({ type: 'longtask' });
     });
     const input = '14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n';
     await paste(input)(page);
