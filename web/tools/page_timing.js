@@ -5,14 +5,13 @@
 // Usage: NODE_PATH=build-web/npm/node_modules node web/tools/page_timing.js [PAGE_DIR [LOADS]]
 
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launch } from '../browser.js';
+import { launch, requirePuppeteer } from '../test/browser.js';
 
 // From NODE_PATH, which an import does not search: the npm packages are in the build folder.
-const puppeteer = createRequire(import.meta.url)('puppeteer-core');
+const puppeteer = requirePuppeteer('bash tools/build_web.sh');
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const loads = Number(process.argv[3] || 15);
@@ -32,8 +31,7 @@ async function main() {
     path.join(folder, 'bare.html'),
     html.replace(/<script\b[^>]*>[^<]*<\/script>/g, ''),
   );
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tirvo-chromium-'));
-  const browser = await launch(puppeteer, profile);
+  const browser = await launch(puppeteer);
   const viewport = { width: 1400, height: 900 };
   // The first question: when it is put on the page (tirvo.firstQuestionAt), and when the browser
   // has painted it (Element Timing, for the console's line that holds it).
@@ -112,7 +110,6 @@ async function main() {
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 

@@ -1,0 +1,961 @@
+// Drives the built page in Debian's Chromium, headless, as a rider would: loaded from disk
+// (file://) and from a static server on 127.0.0.1, it types every transcript's input a line at
+// a time when the program waits, and checks that the console shows what a console shows: the
+// expected output with each typed line echoed where it was typed. Then editing, Ctrl-D, a paste
+// of lines typed ahead, the restart, on Enter and with the button, and the speed chart, whose
+// numbers must be the table's. In three phone views it answers through a phone keyboard's
+// composition and the answer buttons, and checks what a rider needs there: the font, unbroken
+// lines, the field on screen, the number pad, scrolling by touch. Then the live region, Tab, the
+// contrast of every text and chart line, and a paste of 300 passes that must not freeze the page.
+// Each test opens a page of its own, which must end it with no console error or warning, no
+// page error, no failed request and no violation of the page's policy.
+//
+// Usage: node [--test-name-pattern=PATTERN] page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR
+// TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place.
+// Screenshots go to OUTPUT_DIR. Exits 77 (skipped) when chromium or puppeteer-core is missing,
+// except in CI (CI set), where that is a failure.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { COLUMNS } from '../page/console_text.js';
+import { ENDED_LINE, KMH, RESTART, RPM } from '../page/texts.js';
+import { WAIT_TIMEOUT, fileUrl, launch, openPage, requirePuppeteer, serve } from './browser.js';
+import { speedTables } from './tables.js';
+
+if (process.argv.length < 5)
+  throw new Error('usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR');
+const [pageDir, transcriptDir, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+// The page's policy is at least this strict.
+const POLICY = {
+  'default-src': ["'self'"],
+  'script-src': ["'self'", "'wasm-unsafe-eval'"],
+  'style-src': ["'self'", "'unsafe-inline'"],
+  'connect-src': ["'self'", 'data:'],
+};
+
+const puppeteer = requirePuppeteer('bash tools/setup.sh chromium; bash tools/build_web.sh');
+
+let browser;
+let site;
+before(async () => {
+  browser = await launch(puppeteer);
+  site = await serve(pageDir);
+});
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+fs.mkdirSync(outputDir, { recursive: true });
+
+// --- what a console shows
+
+const latin1 = (buffer) => buffer.toString('latin1');
+
+// A typed byte's echo: its ISO 8859-1 character, control bytes as cat -v shows them.
+function echoOf(text) {
+  let echo = '';
+  for (const character of text) {
+    const code = character.charCodeAt(0);
+    if (code < 0x20 || code === 0x7f) echo += '^' + String.fromCharCode(code ^ 0x40);
+    else if (code >= 0x80 && code < 0xa0) echo += 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
+    else echo += character;
+  }
+  return echo;
+}
+
+const transcriptFile = (name, suffix) =>
+  latin1(fs.readFileSync(path.join(transcriptDir, `${name}.${suffix}`)));
+
+const transcripts = fs
+  .readdirSync(transcriptDir)
+  .filter((f) => f.endsWith('.in'))
+  .map((f) => f.slice(0, -3))
+  .sort();
+assert.ok(transcripts.length > 0, `no transcripts in ${transcriptDir}`);
+
+// The line by which the program echoes the drive, learnt from a transcript whose rider typed a
+// known pinion and bell: the first line of its output that holds both. Finds in a text the last
+// drive echoed, as the listing writes it ("pinion" and "bell" as typed, and what is between).
+function lastDrive(text) {
+  const [pinion, bell] = transcriptFile('pass_layout_4', 'in').split('\n');
+  const echo = transcriptFile('pass_layout_4', 'out')
+    .split('\n')
+    .find((line) => line.includes(pinion) && line.indexOf(bell) > line.indexOf(pinion));
+  const from = echo.indexOf(pinion);
+  const to = echo.indexOf(bell, from + pinion.length);
+  const literal = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const pattern = new RegExp(
+    `^${literal(echo.slice(0, from))}(\\S+)${literal(echo.slice(from + pinion.length, to))}` +
+      `(\\S+)${literal(echo.slice(to + bell.length))}$`,
+    'gm',
+  );
+  const found = [...text.matchAll(pattern)].at(-1);
+  assert.ok(found, `no drive echoed like "${echo}"`);
+  return found[0].slice(from, found[0].length - (echo.length - to - bell.length));
+}
+
+// --- the page
+
+const DESKTOP = { width: 1400, height: 900 };
+const ORIGINS = [
+  ['file', () => fileUrl(pageDir)],
+  ['server', () => site.url],
+];
+
+// A test on a page of its own, opened at `url()` (the field with the focus, the first question
+// waiting) and closed after it. `body` gets the page and the test's context.
+function pageTest(name, url, body, { viewport = DESKTOP } = {}) {
+  test(name, async (t) => {
+    const { page, problems } = await openPage(browser, url(), { viewport, focused: true });
+    try {
+      await body(page, t);
+      assert.deepEqual(problems, [], 'console errors or warnings');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// What the page shows and asks at a wait.
+function pageState() {
+  const field = document.getElementById('line');
+  return {
+    waits: tirvo.waits,
+    ended: tirvo.ended,
+    question: tirvo.question,
+    text: tirvo.text(),
+    label: field.getAttribute('aria-label'),
+    inputMode: field.inputMode,
+    enterKeyHint: field.enterKeyHint,
+    answers: [...document.querySelectorAll('#answers button')].map((b) => b.dataset.answer),
+  };
+}
+
+const waitFor = (page, predicate, argument) =>
+  page.waitForFunction(predicate, { timeout: WAIT_TIMEOUT }, argument);
+// Until the program waits for the question named `question`.
+const question = (page, name) => waitFor(page, (n) => tirvo.waiting && tirvo.question === n, name);
+const ended = (page) => waitFor(page, () => tirvo.ended);
+// Until the chart has drawn what it was last given; redraws wait for the next frame.
+const chartDrawn = (page) => waitFor(page, () => tirvo.chart && !tirvo.chart.pending);
+const frame = (page, ms) =>
+  page.evaluate(
+    (t) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, t))),
+    ms,
+  );
+
+// One session of the program: `steps` are what the rider does at each wait, in order, each
+// with the echo it leaves. At every wait the console must show the expected output up to that
+// point with the echoes so far, and the field be labelled by the question then on screen; at the
+// end the whole of it, and the page's one closing line. `since` is the count of waits before the
+// run started. With `endOfInput`, Ctrl-D on an empty line follows the steps whenever the program
+// waits for more, as the end of a file does. `atWait` checks the page at each wait.
+async function runSession(
+  page,
+  name,
+  output,
+  steps,
+  { since = 0, endOfInput = false, atWait } = {},
+) {
+  let shown = ''; // what the console must show so far
+  let position = 0; // how much of the program's output is in it
+  let waits = since;
+  let step = 0;
+  for (;;) {
+    try {
+      await waitFor(page, (n) => tirvo.waits > n || tirvo.ended, waits);
+    } catch (error) {
+      const text = await page.evaluate(() => tirvo.text());
+      throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`);
+    }
+    const state = await page.evaluate(pageState);
+    if (state.ended) break;
+    waits = state.waits;
+    const at = `${name}: wait ${step + 1}`;
+    assert.equal(state.text.slice(0, shown.length), shown, `${at}: the text so far`);
+    const written = state.text.slice(shown.length);
+    assert.equal(written, output.slice(position, position + written.length), `${at}: the output`);
+    assert.ok(state.question, `${at}: a question waits`);
+    if (written !== '') {
+      assert.ok(state.text.trimEnd().endsWith(state.label), `${at}: labelled "${state.label}"`);
+    }
+    if (atWait) await atWait(state, at);
+    // After the end of input the program never reads again: one wait for a number that could go
+    // on and the final wait are the most it can still have.
+    assert.ok(
+      step < steps.length + (endOfInput ? 2 : 0),
+      `${name}: the program waits once more than a console would`,
+    );
+    const action = step < steps.length ? steps[step] : { act: controlD, echo: '' };
+    shown = state.text + action.echo;
+    position += written.length;
+    await action.act(page, state);
+    step += 1;
+  }
+  assert.ok(step >= steps.length, `${name}: the program ended before all the input was typed`);
+  shown += output.slice(position);
+  const ending = (shown.endsWith('\n') || shown === '' ? '' : '\n') + ENDED_LINE;
+  assert.equal(
+    await page.evaluate(() => tirvo.text()),
+    shown + ending,
+    `${name}: the text at the end`,
+  );
+}
+
+// --- the rider's actions
+
+const keyboardTypes = (text) => /^[\x20-\x7e]*$/.test(text);
+
+const press = (key) => async (page) => page.keyboard.press(key);
+// Typed keys go to the field, which has kept the focus since the first question.
+const typeKeys = (text) => async (page) => {
+  assert.ok(await page.evaluate(() => document.activeElement.id === 'line'), 'the field has focus');
+  await page.keyboard.type(text);
+};
+// A paste into the field, as the clipboard gives it, line ends and all.
+const paste = (text) => async (page) =>
+  page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document
+      .getElementById('line')
+      .dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
+  }, text);
+const controlD = async (page) => {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyD');
+  await page.keyboard.up('Control');
+};
+// Bytes that no key gives go in through the page's own call for them.
+const enterBytes = (text) => async (page) => page.evaluate((t) => tirvo.input(t), text);
+const sequence =
+  (...actions) =>
+  async (page, state) => {
+    for (const action of actions) await action(page, state);
+  };
+// A line typed and sent with Enter.
+const line = (text) => ({ act: sequence(typeKeys(text), press('Enter')), echo: text + '\n' });
+
+// A transcript's input typed a line at a time: each line and Enter; a last line without its
+// newline, then Ctrl-D, which at a console sends the line as it is. `answer` types a line.
+function transcriptSteps(input, answer = (text) => sequence(typeKeys(text), press('Enter'))) {
+  const steps = [];
+  for (const line of input.match(/[^\n]*\n|[^\n]+$/g) || []) {
+    const content = line.endsWith('\n') ? line.slice(0, -1) : line;
+    if (line.endsWith('\n') && keyboardTypes(content)) {
+      steps.push({ act: answer(content), echo: content + '\n' });
+    } else if (line.endsWith('\n')) {
+      steps.push({ act: enterBytes(line), echo: echoOf(content) + '\n' });
+    } else {
+      const typing = keyboardTypes(content) ? typeKeys(content) : enterBytes(content);
+      steps.push({ act: sequence(typing, controlD), echo: echoOf(content) });
+    }
+  }
+  return steps;
+}
+
+async function runTranscript(page, name, options = {}) {
+  const steps = transcriptSteps(transcriptFile(name, 'in'), options.answer);
+  await runSession(page, name, transcriptFile(name, 'out'), steps, {
+    endOfInput: true,
+    ...options,
+  });
+}
+
+// --- from disk and served: the policy, every transcript, editing, the restart
+
+function originTests(origin, url) {
+  pageTest(`${origin}: the policy in the page's meta tag`, url, async (page, t) => {
+    if (origin === 'file') {
+      // For the record; web/tools/page_timing.js measures it.
+      const at = await page.evaluate(() => tirvo.firstQuestionAt);
+      t.diagnostic(`first question ${Math.round(at)} ms after the start of the load`);
+    }
+    const policy = await page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+    );
+    const directives = Object.fromEntries(
+      policy
+        .split(';')
+        .map((d) => d.trim().split(/\s+/))
+        .map(([name, ...values]) => [name, values]),
+    );
+    for (const [name, allowed] of Object.entries(POLICY)) {
+      assert.ok(directives[name], `no ${name}`);
+      for (const value of directives[name]) assert.ok(allowed.includes(value), `${name} ${value}`);
+    }
+  });
+
+  for (const name of transcripts) {
+    pageTest(`${origin}: transcript ${name}`, url, (page) => runTranscript(page, name));
+  }
+
+  pageTest(
+    `${origin}: the field edits the line, Backspace over a line wider than the field`,
+    url,
+    async (page) => {
+      const long = 'x'.repeat(COLUMNS + 5);
+      await runSession(page, 'Backspace', transcriptFile('pass_layout_4', 'out'), [
+        // Backspace on an empty line leaves the question alone.
+        {
+          act: sequence(
+            press('Backspace'),
+            typeKeys('15'),
+            press('Backspace'),
+            typeKeys('4'),
+            press('Enter'),
+          ),
+          echo: '14\n',
+        },
+        {
+          act: sequence(typeKeys('6x'), press('Backspace'), typeKeys('5'), press('Enter')),
+          echo: '65\n',
+        },
+        line('4'),
+        {
+          act: sequence(
+            typeKeys(long),
+            ...Array(long.length).fill(press('Backspace')),
+            typeKeys('0'),
+            press('Enter'),
+          ),
+          echo: '0\n',
+        },
+        line('n'),
+        line('q'),
+      ]);
+    },
+  );
+
+  pageTest(
+    `${origin}: Ctrl-D sends a line without its newline, and on an empty line ends the input`,
+    url,
+    async (page) => {
+      // "1" Ctrl-D "4" Enter reads 14, as at a console; Ctrl-D at the bell question ends it.
+      await runSession(page, 'Ctrl-D', transcriptFile('end_of_input_at_bell', 'out'), [
+        { act: sequence(typeKeys('1'), controlD), echo: '1' },
+        { act: sequence(typeKeys('4'), press('Enter')), echo: '4\n' },
+        { act: controlD, echo: '' },
+      ]);
+    },
+  );
+
+  pageTest(
+    `${origin}: pasted lines are typed ahead and answer the following questions`,
+    url,
+    async (page) => {
+      const input = transcriptFile('pass_layout_4', 'in');
+      // One wait: all six lines were queued before the program read the first. Line ends of any
+      // kind end a line.
+      const [first, second, ...rest] = input.split('\n');
+      await runSession(page, 'paste', transcriptFile('pass_layout_4', 'out'), [
+        { act: paste(`${first}\r\n${second}\r${rest.join('\n')}`), echo: input },
+      ]);
+    },
+  );
+
+  pageTest(`${origin}: Enter on the closing line starts a new run`, url, async (page) => {
+    await runTranscript(page, 'pass_layout_4');
+    const { waits } = await page.evaluate(pageState);
+    await page.evaluate(() => tirvo.focus());
+    await page.keyboard.press('Enter');
+    await runTranscript(page, 'pass_layout_3', { since: waits });
+  });
+
+  pageTest(`${origin}: the button restarts a run that has not ended`, url, async (page) => {
+    // What a run shows at its first question.
+    const start = await page.evaluate(pageState);
+    await page.keyboard.type('14');
+    await page.keyboard.press('Enter');
+    await waitFor(page, (n) => tirvo.waits > n, start.waits);
+    await page.click('#restart');
+    await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
+    // The new run starts from its first question, with the field's focus, and runs to its end.
+    assert.equal(await page.evaluate(() => tirvo.text()), start.text);
+    assert.ok(transcriptFile('pass_layout_3', 'out').startsWith(start.text));
+    await runTranscript(page, 'pass_layout_3', { since: start.waits + 1 });
+  });
+}
+
+// --- the chart
+
+// Passes typed at the go-on questions one after another: each with its answers and, for one the
+// program tables, the setup the chart must show and its count of gears.
+const PASSES = {
+  3: {
+    answers: ['12', '70.25', '3', '0'],
+    setup: { pinion: 12, bell: 70.25, layout: '3', tyre: '0' },
+    gears: 3,
+  },
+  i: {
+    answers: ['14.5', '64', 'i', '5'],
+    setup: { pinion: 14.5, bell: 64, layout: 'i', tyre: '5' },
+    gears: 5,
+  },
+  c: {
+    answers: ['16.5', '62', 'c', '5'],
+    setup: { pinion: 16.5, bell: 62, layout: 'c', tyre: '5' },
+    gears: 4,
+  },
+};
+// Passes the program rejects: the chart stays as it was.
+const REJECTED = {
+  'no such layout': ['20', '40', 'x', '0'],
+  'no such drive': ['0', '65'],
+};
+
+// The answers of passes one after another: the go-on answer "s" between them.
+const passAnswers = (...passes) =>
+  passes.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass));
+
+// Types `answers` a line at a time at the program's waits, then waits for the go-on question;
+// gives what the page and its chart show then.
+async function typePasses(page, answers) {
+  for (const text of answers) {
+    const waits = await page.evaluate(() => tirvo.waits);
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+    await waitFor(page, (n) => tirvo.waits > n, waits);
+  }
+  await question(page, 'go_on');
+  await chartDrawn(page);
+  return page.evaluate(() => ({
+    passes: tirvo.passes,
+    text: tirvo.text(),
+    strokes: tirvo.chart.plot.series.slice(1).map((s) => s._stroke || s.stroke),
+    dashed: tirvo.chart.plot.series.filter((s) => s.dash).length,
+    description: document.querySelector('#chart [role="img"]').getAttribute('aria-label'),
+  }));
+}
+
+function chartTests(origin, url) {
+  for (const [layout, { answers, setup, gears }] of Object.entries(PASSES)) {
+    pageTest(
+      `${origin}: the chart draws a pass of layout ${layout} with the table's numbers`,
+      url,
+      async (page) => {
+        const seen = await typePasses(page, answers);
+        assert.equal(seen.passes.length, 1);
+        const [pass] = seen.passes;
+        for (const [key, value] of Object.entries(setup)) assert.equal(pass[key], value, key);
+        assert.equal(pass.gears.length, gears);
+        // The title's drive is the listing's.
+        const drive = lastDrive(seen.text);
+        assert.ok(pass.title.includes(drive), `"${pass.title}" for the drive ${drive}`);
+        const table = speedTables(seen.text, pass.rpms).at(-1);
+        assert.deepEqual(
+          pass.gears.map((g) => g.name),
+          table.header.trim().split(/ {2,}/),
+          'the gears are named as the table names them',
+        );
+        assert.equal(table.rows.length, pass.rpms.length);
+        table.rows.forEach((row, index) => {
+          const cells = row.trim().split(/ +/);
+          assert.equal(cells[0], `${pass.rpms[index]}:`);
+          assert.deepEqual(
+            cells.slice(1),
+            pass.gears.map((g) => g.cells[index]),
+            `the row of ${cells[0]}`,
+          );
+          // Each speed is the value its cell shows, to three significant digits.
+          for (const gear of pass.gears) {
+            const speed = gear.speeds[index];
+            assert.ok(
+              Math.abs(speed - Number(gear.cells[index])) <= speed * 0.005,
+              `${speed} shown as ${gear.cells[index]}`,
+            );
+          }
+        });
+        assert.equal(seen.strokes.length, gears, 'the chart has a line per gear');
+        assert.equal(seen.dashed, 0, 'a pass of its own is not dashed');
+        assert.ok(seen.description.includes(pass.title), seen.description);
+      },
+    );
+  }
+
+  for (const [what, answers] of Object.entries(REJECTED)) {
+    pageTest(
+      `${origin}: a rejected pass (${what}) leaves the chart as it was`,
+      url,
+      async (page) => {
+        const before = await typePasses(page, PASSES.c.answers);
+        const seen = await typePasses(page, ['s', ...answers]);
+        assert.deepEqual(seen.passes, before.passes);
+        assert.deepEqual(seen.strokes, before.strokes);
+      },
+    );
+  }
+
+  pageTest(
+    `${origin}: the chart keeps the last two passes, the older one dashed`,
+    url,
+    async (page) => {
+      let expected = [];
+      for (const layout of ['3', 'i', 'c']) {
+        const { answers } = PASSES[layout];
+        const seen = await typePasses(page, expected.length > 0 ? ['s', ...answers] : answers);
+        expected = expected.slice(-1).concat([seen.passes.at(-1)]);
+        assert.deepEqual(seen.passes, expected, 'the previous pass stays, the one before it goes');
+        assert.deepEqual(setupsOf(seen.passes).at(-1), PASSES[layout].setup);
+        const older = expected.length > 1 ? expected[0].gears.length : 0;
+        assert.equal(
+          seen.strokes.length,
+          older + PASSES[layout].gears,
+          'the chart has a line per gear of the two passes',
+        );
+        assert.equal(seen.dashed, older, 'the previous pass is dashed');
+        for (const shown of expected)
+          assert.ok(seen.description.includes(shown.title), seen.description);
+      }
+    },
+  );
+
+  pageTest(
+    `${origin}: the chart colours the physical gear: the short fourth of i and c is one colour`,
+    url,
+    async (page) => {
+      const seen = await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+      // The short fourth of "i" (its fifth column) and of "c" (its fourth), not the fourth of "i".
+      const [layoutI, layoutC] = seen.passes;
+      const c = layoutI.gears.length; // where the lines of "c" start
+      assert.equal(layoutI.gears[4].gear, layoutC.gears[3].gear);
+      assert.notEqual(layoutI.gears[3].gear, layoutC.gears[3].gear);
+      assert.equal(seen.strokes[4], seen.strokes[c + 3], 'the short fourth has one colour');
+      assert.notEqual(seen.strokes[3], seen.strokes[c + 3]);
+    },
+  );
+
+  pageTest(
+    `${origin}: pointing at a chart line names its gear, the engine speed and the table's cell`,
+    url,
+    async (page) => {
+      await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+      const point = await page.evaluate(() => {
+        const plot = tirvo.chart.plot;
+        const box = plot.over.getBoundingClientRect();
+        const pass = tirvo.passes[1];
+        const gear = pass.gears[2];
+        return {
+          x: box.x + plot.valToPos(pass.rpms[14], 'x'),
+          y: box.y + plot.valToPos(gear.speeds[14], 'y'),
+          expected: `${gear.name}: ${pass.rpms[14]} ${RPM}, ${gear.cells[14]} ${KMH}`,
+        };
+      });
+      await page.mouse.move(point.x, point.y);
+      const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
+      assert.equal(tip, point.expected);
+      if (origin === 'file') await page.screenshot({ path: path.join(outputDir, 'page.png') });
+    },
+  );
+}
+
+const setupsOf = (passes) =>
+  passes.map(({ pinion, bell, layout, tyre }) => ({ pinion, bell, layout, tyre }));
+
+// 300 passes pasted at once: the page keeps drawing, no task runs longer than 100 ms, and the
+// chart ends with the last two. A task's length is the machine's as well as the page's: a paste
+// whose longest task is over the limit is pasted once more, in a new run on the same page, and
+// the better of the two counts.
+function longPasteTest(url) {
+  // One run of the 300 passes, to its end; gives its long tasks.
+  const pasteSession = async (page) => {
+    // The tasks of this run only: a run before on the page has its observer stopped.
+    await page.evaluate(() => {
+      window.longTaskObserver?.disconnect();
+      window.longTasks = [];
+      window.longTaskObserver = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
+      });
+      window.longTaskObserver.observe({ type: 'longtask' });
+    });
+    const input = '14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n';
+    await paste(input)(page);
+    await page.waitForFunction(() => tirvo.question === 'go_on' && tirvo.passes.length === 2, {
+      timeout: 120000,
+    });
+    await chartDrawn(page);
+    await frame(page, 100);
+    const session = await page.evaluate(() => ({
+      tasks: window.longTasks,
+      layouts: tirvo.passes.map((p) => p.layout),
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    assert.equal(speedTables(session.text, session.rpms).length, 300);
+    assert.deepEqual(session.layouts, ['i', 'c']);
+    await page.evaluate(() => tirvo.input('n\nq\n'));
+    await ended(page);
+    return session.tasks;
+  };
+  pageTest('file: a paste of 300 passes leaves no task longer than 100 ms', url, async (page) => {
+    const longest = (tasks) => Math.max(0, ...tasks);
+    let tasks = await pasteSession(page);
+    if (longest(tasks) > 100) {
+      const { waits } = await page.evaluate(pageState);
+      await page.evaluate(() => tirvo.focus());
+      await page.keyboard.press('Enter');
+      await waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
+      const again = await pasteSession(page);
+      if (longest(again) < longest(tasks)) tasks = again;
+    }
+    assert.ok(longest(tasks) <= 100, `long tasks of ${tasks.join(', ')} ms`);
+  });
+}
+
+// --- what the rider needs beyond the text
+
+// The contrast of every text on the page with what is behind it, and of every chart line with
+// the chart's background, from the computed styles (WCAG's relative luminance).
+function contrasts() {
+  const parse = (colour) => {
+    if (colour.startsWith('#')) {
+      const hex = colour.slice(1);
+      const channels = hex
+        .match(hex.length <= 4 ? /./g : /../g)
+        .map((c) => parseInt(c.padEnd(2, c), 16));
+      return [channels[0], channels[1], channels[2], channels.length > 3 ? channels[3] / 255 : 1];
+    }
+    const parts = colour.match(/[\d.]+/g).map(Number);
+    return [parts[0], parts[1], parts[2], parts.length > 3 ? parts[3] : 1];
+  };
+  const over = (top, bottom) =>
+    [0, 1, 2].map((i) => top[i] * top[3] + bottom[i] * (1 - top[3])).concat(1);
+  const luminance = (colour) => {
+    const [r, g, b] = colour.slice(0, 3).map((v) => {
+      const s = v / 255;
+      return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (a, b) => {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  const behind = (element) => {
+    const layers = [];
+    for (let e = element; e; e = e.parentElement) {
+      const colour = parse(getComputedStyle(e).backgroundColor);
+      if (colour[3] > 0) layers.push(colour);
+      if (colour[3] === 1) break;
+    }
+    return layers.reverse().reduce((below, layer) => over(layer, below), [255, 255, 255, 1]);
+  };
+  const texts = [];
+  for (const element of document.querySelectorAll('body *')) {
+    const ownText = [...element.childNodes].some(
+      (n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim(),
+    );
+    if (!ownText && element.id !== 'line') continue;
+    if (element.getClientRects().length === 0) continue;
+    const background = behind(element);
+    const colour = over(parse(getComputedStyle(element).color), background);
+    texts.push({
+      text: (element.textContent || element.id).trim().slice(0, 50),
+      ratio: ratio(colour, background),
+    });
+  }
+  const lines = [];
+  if (tirvo.chart && tirvo.chart.plot) {
+    const background = behind(tirvo.chart.plot.root);
+    for (const series of tirvo.chart.plot.series.slice(1)) {
+      lines.push({
+        line: series.label,
+        ratio: ratio(over(parse(series._stroke || series.stroke), background), background),
+      });
+    }
+  }
+  return { texts, lines };
+}
+
+// The live region holds the question, Tab leaves the field, and every text and chart line
+// stands out enough from what is behind it: on a desktop and in each phone view.
+function accessTests(view, viewport) {
+  const url = ORIGINS[0][1];
+  pageTest(
+    `${view}: the live region holds the question, Tab leaves the field, scripts hear of waits and passes`,
+    url,
+    async (page) => {
+      await page.evaluate(() => tirvo.input('14\n65\n'));
+      await question(page, 'gearbox_layout');
+      const seen = await page.evaluate(() => {
+        const log = document.getElementById('console');
+        return {
+          role: log.getAttribute('role'),
+          text: log.textContent,
+          label: document.getElementById('line').getAttribute('aria-label'),
+        };
+      });
+      assert.equal(seen.role, 'log');
+      // The field is labelled by the question on screen, the last line of the live region.
+      assert.ok(seen.label, 'the field has a label');
+      assert.equal(seen.text.trimEnd().split('\n').at(-1), seen.label);
+      await page.evaluate(() => tirvo.focus());
+      await page.keyboard.press('Tab');
+      const reached = [];
+      for (let i = 0; i < 8; i++) {
+        reached.push(
+          await page.evaluate(
+            () => document.activeElement.dataset.answer || document.activeElement.id,
+          ),
+        );
+        await page.keyboard.press('Tab');
+      }
+      assert.notEqual(reached[0], 'line', 'Tab leaves the field');
+      assert.equal(reached[0], '3', 'Tab goes to the answers first');
+      assert.ok(reached.includes('restart'), `Tab reaches "${RESTART}": ${reached.join(' ')}`);
+      // Other scripts hear of each wait and each pass; an answer typed ahead is not waited for.
+      await page.evaluate(() => {
+        window.heard = [];
+        window.addEventListener('tirvo-wait', (e) => heard.push(['wait', e.detail.question]));
+        window.addEventListener('tirvo-pass', (e) => heard.push(['pass', e.detail.title]));
+        tirvo.input('c\n5\n');
+      });
+      await question(page, 'go_on');
+      const { heard, passes } = await page.evaluate(() => ({ heard, passes: tirvo.passes }));
+      assert.equal(passes.length, 1);
+      assert.deepEqual(heard, [
+        ['pass', passes[0].title],
+        ['wait', 'go_on'],
+      ]);
+    },
+    { viewport },
+  );
+  pageTest(
+    `${view}: every text has a contrast of 4.5:1, every chart line 3:1`,
+    url,
+    async (page) => {
+      await page.evaluate(() => tirvo.input('14\n65\nc\n5\n'));
+      await question(page, 'go_on');
+      await chartDrawn(page);
+      await page.evaluate(() => document.getElementById('restart').focus());
+      const { texts, lines } = await page.evaluate(contrasts);
+      // The question on screen is among the texts measured.
+      const asked = await page.evaluate(() =>
+        document.getElementById('line').getAttribute('aria-label'),
+      );
+      assert.ok(texts.length > 5 && texts.some((t) => t.text !== '' && asked.startsWith(t.text)));
+      for (const t of texts) assert.ok(t.ratio >= 4.5, `${t.ratio.toFixed(2)}:1 for "${t.text}"`);
+      if (view === 'desktop') assert.ok(lines.length > 0, 'no chart lines');
+      for (const l of lines)
+        assert.ok(l.ratio >= 3, `${l.ratio.toFixed(2)}:1 for the line of ${l.line}`);
+      // The end line too.
+      await page.evaluate(() => tirvo.input('n\nq\n'));
+      await ended(page);
+      const end = (await page.evaluate(contrasts)).texts.find(
+        (t) => t.text === ENDED_LINE.slice(0, 50),
+      );
+      assert.ok(end && end.ratio >= 4.5, JSON.stringify(end));
+    },
+    { viewport },
+  );
+}
+
+// --- on a phone
+
+// A phone keyboard types a word by composing it, a letter at a time, then commits it.
+const composeKeys = (text) => async (page) => {
+  await page.tap('#line');
+  const cdp = await page.createCDPSession();
+  for (let i = 1; i <= text.length; i++) {
+    await cdp.send('Input.imeSetComposition', {
+      text: text.slice(0, i),
+      selectionStart: i,
+      selectionEnd: i,
+    });
+  }
+  if (text !== '') await cdp.send('Input.insertText', { text });
+  await cdp.detach();
+  await page.keyboard.press('Enter');
+};
+
+// A line answered on a phone: with its button where the question offers it, else composed.
+const phoneAnswer = (line) => async (page, state) => {
+  if (state.answers.includes(line)) await page.tap(`#answers button[data-answer="${line}"]`);
+  else await composeKeys(line)(page);
+};
+
+// What a rider needs on a phone, at every wait: the field on screen, the number pad at the
+// counts, the answers' buttons large enough to tap.
+async function phoneWait(page, state, at) {
+  const seen = await page.evaluate(() => {
+    const field = document.getElementById('line').getBoundingClientRect();
+    const view = window.visualViewport;
+    return {
+      field: { top: field.top, bottom: field.bottom, left: field.left, right: field.right },
+      view: { width: view.width, height: view.height },
+      buttons: [...document.querySelectorAll('#answers button')].map(
+        (b) => b.getBoundingClientRect().height,
+      ),
+    };
+  });
+  const { field, view } = seen;
+  assert.ok(
+    field.top >= 0 && field.bottom <= view.height && field.left >= 0 && field.right <= view.width,
+    `${at}: the field is off screen: ${JSON.stringify(seen)}`,
+  );
+  const count = state.question === 'pinion_teeth' || state.question === 'bell_teeth';
+  assert.equal(
+    state.inputMode,
+    count ? 'decimal' : 'text',
+    `${at}: the keyboard for ${state.question}`,
+  );
+  assert.ok(state.enterKeyHint, `${at}: an enterkeyhint`);
+  const offered = { gearbox_layout: ['3', '4', 'c', 'i'], tyre_size: ['0', '5'], go_on: ['s'] };
+  assert.deepEqual(state.answers, offered[state.question] || [], `${at}: the answers offered`);
+  for (const height of seen.buttons) assert.ok(height >= 44, `${at}: a button ${height} px tall`);
+}
+
+// Each line of the console's text on the page: its text, its block and its rows' rectangles.
+function consoleLines() {
+  const box = document.getElementById('console');
+  const lines = [];
+  for (const block of box.children) {
+    const node = block.firstChild;
+    if (!node) continue;
+    let at = 0;
+    for (const text of node.data.split('\n')) {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + text.length);
+      lines.push({ text, block, rects: [...range.getClientRects()] });
+      at += text.length + 1;
+    }
+  }
+  return lines;
+}
+
+// The console's layout: the font size, and each line of up to a console's width on one row, a
+// longer one within the box; the page itself never wider than the screen.
+function consoleLayout(columns) {
+  const box = document.getElementById('console');
+  const lines = window.consoleLines();
+  const broken = lines.filter(
+    (l) => l.text.length <= columns && new Set(l.rects.map((r) => Math.round(r.top))).size > 1,
+  );
+  const overflowing = lines.filter(
+    (l) =>
+      l.text.length > columns && l.rects.some((r) => r.right > box.getBoundingClientRect().right),
+  );
+  return {
+    fontSizes: [...new Set([...box.children].map((b) => parseFloat(getComputedStyle(b).fontSize)))],
+    lines: lines.length,
+    broken: broken.map((l) => l.text),
+    overflowing: overflowing.map((l) => l.text),
+    pageWidth: document.documentElement.scrollWidth,
+    screenWidth: window.innerWidth,
+  };
+}
+
+const PHONES = [
+  ['phone 360x640', { width: 360, height: 640 }],
+  ['phone 390x844', { width: 390, height: 844 }],
+  ['phone 844x390', { width: 844, height: 390 }],
+];
+
+function phoneTests(view, size) {
+  const viewport = { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const url = ORIGINS[0][1];
+  const phoneTest = (name, body) => pageTest(`${view}: ${name}`, url, body, { viewport });
+  const options = (page) => ({
+    answer: phoneAnswer,
+    atWait: (state, at) => phoneWait(page, state, at),
+  });
+
+  phoneTest('a session composed on a phone keyboard and tapped on the buttons', async (page) => {
+    await page.evaluate(`window.consoleLines = ${consoleLines}`);
+    await runTranscript(page, 'pass_layout_4', options(page));
+    const layout = await page.evaluate(consoleLayout, COLUMNS);
+    assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
+    assert.ok(layout.lines > 100);
+    assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
+    assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
+    assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
+  });
+
+  phoneTest("a touch drag scrolls back to the first table's header", async (page) => {
+    await page.evaluate(`window.consoleLines = ${consoleLines}`);
+    await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
+    await ended(page);
+    const { text, rpms } = await page.evaluate(() => ({
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    const { header } = speedTables(text, rpms)[0];
+    const cdp = await page.createCDPSession();
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('console').getBoundingClientRect();
+      return { x: r.left + r.width / 2, top: r.top + 10, bottom: r.bottom - 10 };
+    });
+    const headerShown = () =>
+      page.evaluate((header) => {
+        const line = window.consoleLines().find((l) => l.text === header).rects[0];
+        const box = document.getElementById('console').getBoundingClientRect();
+        return line.top >= box.top && line.bottom <= box.bottom;
+      }, header);
+    assert.equal(await headerShown(), false, 'the header is on screen before the drag');
+    // Drags of half the box's height, so the header cannot be passed over.
+    const distance = (box.bottom - box.top) / 2;
+    for (let drag = 0; drag < 40 && !(await headerShown()); drag++) {
+      const point = (y) => [{ x: box.x, y }];
+      await cdp.send('Input.dispatchTouchEvent', {
+        type: 'touchStart',
+        touchPoints: point(box.top),
+      });
+      for (let step = 1; step <= 8; step++) {
+        await cdp.send('Input.dispatchTouchEvent', {
+          type: 'touchMove',
+          touchPoints: point(box.top + (distance * step) / 8),
+        });
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    }
+    assert.equal(await headerShown(), true, 'the header is not on screen after the drags');
+    await cdp.detach();
+  });
+
+  phoneTest('tooth errors, option answers and "s" on the buttons', (page) =>
+    runTranscript(page, 'tooth_errors', options(page)),
+  );
+
+  phoneTest('the field stays on screen with the keyboard up', async (page) => {
+    await page.evaluate(() => tirvo.input('14\n65\n4\n0\n'));
+    await question(page, 'go_on');
+    if (view === 'phone 390x844')
+      await page.screenshot({ path: path.join(outputDir, 'page-phone.png') });
+    // A keyboard takes about half of the screen's height.
+    await page.setViewport({ ...viewport, height: Math.round(size.height / 2) });
+    await frame(page, 50);
+    await phoneWait(page, await page.evaluate(pageState), 'keyboard up');
+  });
+
+  accessTests(view, viewport);
+
+  phoneTest('the chart is one tap away', async (page) => {
+    await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+    await question(page, 'go_on');
+    await page.tap('#to-chart');
+    await page.waitForFunction(
+      () => {
+        const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();
+        return chart.top >= 0 && chart.bottom <= window.innerHeight;
+      },
+      { timeout: 5000 },
+    );
+    await page.screenshot({ path: path.join(outputDir, `chart-${view.replace(/\W+/g, '-')}.png`) });
+  });
+}
+
+// --- the tests, in the order they run
+
+for (const [origin, url] of ORIGINS) {
+  originTests(origin, url);
+  chartTests(origin, url);
+  if (origin === 'file') longPasteTest(url);
+}
+accessTests('desktop', DESKTOP);
+for (const [view, size] of PHONES) phoneTests(view, size);
