@@ -22,9 +22,9 @@ export const KEYS = {
 // The key of an element's reference in WebDriver's JSON.
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
-// Starting the browser and a command that waits for the page can each take a while on a machine
-// shared with builds.
+// Starting the driver, or a wait for the page, can take a while on a machine shared with builds.
 const START_TIMEOUT = 30000;
+const WAIT_TIMEOUT = 30000;
 
 // The MiniBrowser that Debian's WebKitGTK installs in its library folder (webkit2gtk-4.0 or 4.1,
 // whichever is there, the newer first), or null.
@@ -202,6 +202,7 @@ class Session {
     this.driver = driver;
     this.id = id;
     this.capabilities = capabilities;
+    this.scriptTimeout = capabilities.timeouts ? capabilities.timeouts.script : 0;
   }
 
   command(method, where, body) {
@@ -217,6 +218,11 @@ class Session {
     return this.command('GET', '/url');
   }
 
+  // Reloads the page and waits for its load event.
+  refresh() {
+    return this.command('POST', '/refresh', {});
+  }
+
   // Runs `script` (a function's body, or a function whose body is taken) with `args`; gives
   // what it returns.
   execute(script, ...args) {
@@ -229,19 +235,34 @@ class Session {
   }
 
   // Sets the script timeout (for executeAsync and waits), in milliseconds.
-  timeouts(values) {
-    return this.command('POST', '/timeouts', values);
+  async timeouts(values) {
+    await this.command('POST', '/timeouts', values);
+    if (values.script !== undefined) this.scriptTimeout = values.script;
   }
 
   // Until `predicate(...args)` in the page is true, or `timeout` ms have gone: then an error
-  // that names `what`.
-  async waitFor(predicate, { timeout = START_TIMEOUT, what = String(predicate) } = {}, ...args) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      if (await this.execute(`return Boolean((${predicate})(...arguments))`, ...args)) return;
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-      await pause(25);
-    }
+  // that names `what`. The page polls it itself, which spares a round trip per look.
+  async waitFor(predicate, { timeout = WAIT_TIMEOUT, what = String(predicate) } = {}, ...args) {
+    if (this.scriptTimeout < timeout + 5000) await this.timeouts({ script: timeout + 5000 });
+    const met = await this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      const args = [...arguments].slice(1, -1);
+      const deadline = Date.now() + arguments[0];
+      const predicate = (${predicate});
+      (function look() {
+        let met = false;
+        try {
+          met = Boolean(predicate(...args));
+        } catch (error) {
+          // Not yet there to be looked at.
+        }
+        if (met || Date.now() > deadline) done(met);
+        else setTimeout(look, 10);
+      })();`,
+      timeout,
+      ...args,
+    );
+    if (!met) throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
   }
 
   async find(selector) {
