@@ -226,30 +226,32 @@ async function open(session, url, waits = 1) {
 
 // --- the chart
 
-// Where each gear's line of the latest pass should be drawn, at a few engine speeds, and what
-// the canvas holds there: the colour nearest the line's within 3 device pixels.
+// Where each gear's line of the latest pass should be drawn, by the pass's own numbers, at a few
+// engine speeds, and what the canvas holds there: the colour nearest the line's within 3 device
+// pixels.
 function chartPixels() {
   const plot = tirvo.chart.plot;
   const context = plot.ctx;
-  const latest = tirvo.passes.length - 1;
+  const pass = tirvo.passes[tirvo.passes.length - 1];
   const parse = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
   const series = plot.series.slice(1);
+  const first = series.length - pass.gears.length;
   const seen = [];
-  const first = series.length - tirvo.passes[latest].gears.length;
-  for (let s = first; s < series.length; s++) {
-    const stroke = parse(series[s]._stroke || series[s].stroke);
+  pass.gears.forEach((gear, g) => {
+    const line = series[first + g];
+    const stroke = parse(line._stroke || line.stroke);
     for (const index of [4, 11, 18]) {
-      const x = Math.round(plot.valToPos(plot.data[0][index], 'x', true));
-      const y = Math.round(plot.valToPos(plot.data[s + 1][index], 'y', true));
+      const x = Math.round(plot.valToPos(pass.rpms[index], 'x', true));
+      const y = Math.round(plot.valToPos(gear.speeds[index], 'y', true));
       const pixels = context.getImageData(x - 3, y - 3, 7, 7).data;
       let nearest = Infinity;
       for (let p = 0; p < pixels.length; p += 4) {
         const d = Math.max(...stroke.map((c, i) => Math.abs(c - pixels[p + i])));
         if (pixels[p + 3] > 200) nearest = Math.min(nearest, d);
       }
-      seen.push({ series: series[s].label, index, nearest });
+      seen.push({ gear: gear.name, rpm: pass.rpms[index], nearest });
     }
-  }
+  });
   // Drawn pixels on the whole canvas, of any colour.
   const all = context.getImageData(0, 0, context.canvas.width, context.canvas.height).data;
   let drawn = 0;
@@ -360,8 +362,8 @@ test("the chart draws the last pass's lines where its numbers put them", async (
   const { seen, drawn, series } = await session.execute(chartPixels);
   assert.equal(series, 5 + 4, 'a line per gear of both passes');
   assert.ok(drawn > 1000, `${drawn} pixels drawn`);
-  for (const { series: gear, index, nearest } of seen) {
-    assert.ok(nearest <= 40, `no pixel of ${gear}'s colour at engine speed ${index}: ${nearest}`);
+  for (const { gear, rpm, nearest } of seen) {
+    assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} giri/min: ${nearest}`);
   }
   const png = await session.screenshot();
   assert.equal(png.toString('latin1', 1, 4), 'PNG');
