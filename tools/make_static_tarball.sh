@@ -42,7 +42,8 @@ echo "== checking $output/$name.tar.gz"
 mkdir "$scratch/unpacked"
 tar -xzf "$output/$name.tar.gz" -C "$scratch/unpacked"
 program=$scratch/unpacked/$name/tirvo
-[ "$(cd "$scratch/unpacked/$name" && ls | tr '\n' ' ')" = "LICENSE README tirvo tirvo.1 " ] ||
+[ "$(cd "$scratch/unpacked/$name" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" = \
+  "./LICENSE ./README ./tirvo ./tirvo.1 " ] ||
   fail "$name.tar.gz should hold tirvo, tirvo.1, LICENSE and README and nothing else"
 readelf -d "$program" | grep -q 'There is no dynamic section in this file' ||
   fail "$name/tirvo has a dynamic section: $(readelf -d "$program" | head -n 5)"
