@@ -19,9 +19,9 @@ void print_ratio_listing(std::ostream& out, const primary_drive& drive,
 void print_speed_table(std::ostream& out, const gearbox_layout& layout,
                        std::span<const gear_line> lines);
 
-// What the table shows, for another view of the same pass (the web page's chart).
+// What the table shows, for another view of the same pass, a chart for instance.
 
-// The engine speeds of the table's rows in rpm, in order: 1000 to 12000 in steps of 500.
+// The engine speeds of the table's rows in rpm, in order, the slowest first.
 std::span<const std::int32_t> table_engine_speeds();
 
 // The text of one speed cell exactly as the table writes it, without the blanks that pad it to

@@ -51,7 +51,7 @@ inline constexpr std::string_view after_gear_name = ": ";
 inline constexpr std::string_view header_end = " \n";
 inline constexpr std::string_view after_engine_speed = ": ";
 
-// The gears' names, in the listing, the table's header and the page's chart.
+// The gears' names, in the listing, the table's header and any other view of a pass.
 inline constexpr std::string_view first_gear = "Prima";
 inline constexpr std::string_view second_gear = "Seconda";
 inline constexpr std::string_view third_gear = "Terza";
@@ -62,8 +62,8 @@ inline constexpr std::string_view short_fourth_gear = "Quarta corta";
 inline constexpr std::string_view write_failure =
     "tirvo: impossibile scrivere sull'output standard\n";
 
-// The page's names for the answers that the gearbox and tyre tables accept, by code: on the
-// buttons that offer them, and in the title of a pass on its chart, after the drive.
+// Names for the answers that the gearbox and tyre tables accept, by code, for a view that offers
+// them on buttons and gives each pass a title, where they follow the drive.
 struct answer_name {
   char code;
   std::string_view button;

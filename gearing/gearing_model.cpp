@@ -2,48 +2,60 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace tirvo {
 namespace {
 
-// Each constant is the double nearest to the exact value.
-constexpr double first = 5.8;
-constexpr double second_three_speed = 3.25;
-constexpr double second = 27.0 / 7.0;
-constexpr double third = 25.0 / 9.0;
-constexpr double top = 23.0 / 11.0;  // third of the three-speed, fourth of the four-speed
-constexpr double short_fourth = 7.0 / 3.0;
+// Each physical gear's constant, in the order of physical_gear; each is the double nearest to the
+// exact value.
+constexpr std::array<double, 6> gear_constants{
+    5.8,          // first
+    27.0 / 7.0,   // second
+    3.25,         // second of the three-speed
+    25.0 / 9.0,   // third
+    7.0 / 3.0,    // short fourth
+    23.0 / 11.0,  // top: third of the three-speed, fourth of the four-speed
+};
+// The lowest gear first: each gear turns the wheel faster than the one before it.
+static_assert(std::is_sorted(gear_constants.begin(), gear_constants.end(), std::greater<>()));
+static_assert(std::adjacent_find(gear_constants.begin(), gear_constants.end()) ==
+              gear_constants.end());
+
+constexpr layout_gear gear(gear_name name, physical_gear physical) {
+  return {name, physical, gear_constants[static_cast<std::size_t>(physical)]};
+}
 
 // The first three gears of the four-speed layouts.
-constexpr layout_gear first_gear{gear_name::first, first};
-constexpr layout_gear second_gear{gear_name::second, second};
-constexpr layout_gear third_gear{gear_name::third, third};
+constexpr layout_gear first_gear = gear(gear_name::first, physical_gear::first);
+constexpr layout_gear second_gear = gear(gear_name::second, physical_gear::second);
+constexpr layout_gear third_gear = gear(gear_name::third, physical_gear::third);
 
 constexpr std::array three_speed{
     first_gear,
-    layout_gear{gear_name::second, second_three_speed},
-    layout_gear{gear_name::third, top},
+    gear(gear_name::second, physical_gear::three_speed_second),
+    gear(gear_name::third, physical_gear::top),
 };
 constexpr std::array four_speed{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{gear_name::fourth, top},
+    gear(gear_name::fourth, physical_gear::top),
 };
 // The short fourth takes the fourth gear's place and its name.
 constexpr std::array short_four_speed{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{gear_name::fourth, short_fourth},
+    gear(gear_name::fourth, physical_gear::short_fourth),
 };
 // The four-speed with the short fourth beside it.
 constexpr std::array four_speed_and_short{
     first_gear,
     second_gear,
     third_gear,
-    layout_gear{gear_name::fourth, top},
-    layout_gear{gear_name::short_fourth, short_fourth},
+    gear(gear_name::fourth, physical_gear::top),
+    gear(gear_name::short_fourth, physical_gear::short_fourth),
 };
 
 constexpr std::array<gearbox_layout, 4> gearbox_layouts{{

@@ -19,9 +19,22 @@ struct primary_drive {
 // fourth gear's place and its name; only beside the plain fourth is it the short fourth.
 enum class gear_name : std::uint8_t { first, second, third, fourth, short_fourth };
 
+// A gear of the gearboxes themselves, whatever the column that shows it is called: the short
+// fourth is one gear in the layouts that have it, and so is the top gear that the three-speed
+// shares with the four-speed. The lowest gear comes first, then each higher one.
+enum class physical_gear : std::uint8_t {
+  first,
+  second,
+  three_speed_second,
+  third,
+  short_fourth,
+  top,
+};
+
 // One gear of a gearbox layout.
 struct layout_gear {
   gear_name name;
+  tirvo::physical_gear physical_gear;
   double gear_constant;  // clutch-bell revolutions per wheel revolution
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "allocation_count.h"
+#include "dialogue/speed_report.h"
 #include "dialogue/texts.h"
 #include "gearing/gearing_model.h"
 #include "model_lookup.h"
@@ -140,8 +141,11 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
   run_dialogue(in, out, [&](const computed_pass& pass) {
     passes.push_back({pass.drive, pass.layout.code, pass.tyre.code,
                       std::vector<gear_line>(pass.lines.begin(), pass.lines.end())});
-    // Called once the pass's table is written: its last row is in the output already.
-    EXPECT_NE(out.str().rfind(" 12000:"), std::string::npos);
+    // Called once the pass's table is written: its last row follows the pass's echo already.
+    const std::string so_far = out.str();
+    const std::size_t last_row = so_far.rfind(std::to_string(table_engine_speeds().back()) + ": ");
+    ASSERT_NE(last_row, std::string::npos);
+    EXPECT_GT(last_row, so_far.rfind(texts::drive_echo));
   });
   EXPECT_EQ(out.str(), run(input));
 

@@ -31,6 +31,43 @@ TEST(GearingModel, FindsOnlyTheExactCodes) {
   EXPECT_EQ(tyre_of('5').tyre_factor, 0.0815);
 }
 
+// Whatever its column is called, a gear is the gear of the box it is: the short fourth is the
+// fourth of "c" and the fifth of "i", the top gear the third of "3" and the fourth of "4" and "i".
+TEST(GearboxLayouts, NameThePhysicalGearOfEachColumn) {
+  using enum physical_gear;
+  const struct {
+    char layout;
+    std::vector<physical_gear> gears;
+  } layouts[] = {
+      {'3', {first, three_speed_second, top}},
+      {'4', {first, second, third, top}},
+      {'c', {first, second, third, short_fourth}},
+      {'i', {first, second, third, top, short_fourth}},
+  };
+  for (const auto& [code, expected] : layouts) {
+    std::vector<physical_gear> gears;
+    for (const layout_gear& gear : layout_of(code).gears) gears.push_back(gear.physical_gear);
+    EXPECT_EQ(gears, expected) << code;
+  }
+}
+
+// The physical gears come lowest first, the order of their falling constants, and two columns
+// share one exactly when they share the constant, in every layout.
+TEST(GearboxLayouts, GiveOnePhysicalGearOneConstant) {
+  std::vector<layout_gear> all;
+  for (const gearbox_layout& layout : gearbox_layout_table()) {
+    all.insert(all.end(), layout.gears.begin(), layout.gears.end());
+  }
+  for (const layout_gear& a : all) {
+    for (const layout_gear& b : all) {
+      EXPECT_EQ(a.physical_gear == b.physical_gear, a.gear_constant == b.gear_constant)
+          << a.gear_constant << " " << b.gear_constant;
+      EXPECT_EQ(a.physical_gear<b.physical_gear, a.gear_constant> b.gear_constant)
+          << a.gear_constant << " " << b.gear_constant;
+    }
+  }
+}
+
 struct pass_case {
   double pinion;
   double bell;

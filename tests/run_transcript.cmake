@@ -1,7 +1,6 @@
 # Runs PROGRAM (a command line: an emulator may come first) with INPUT as its standard input and
-# compares what it writes with EXPECTED, whose @TIRVO_VERSION@ becomes VERSION and whose line ends
-# become CR LF when LINE_END is CRLF. A run that can write its output says nothing on standard
-# error.
+# compares what it writes with EXPECTED, whose line ends become CR LF when LINE_END is CRLF. A run
+# that can write its output says nothing on standard error.
 get_filename_component(actual_dir ${ACTUAL} DIRECTORY)
 file(MAKE_DIRECTORY ${actual_dir})
 execute_process(COMMAND ${PROGRAM}
@@ -16,7 +15,6 @@ if(NOT errors STREQUAL "")
   message(FATAL_ERROR "unexpected standard error:\n${errors}")
 endif()
 file(READ ${EXPECTED} text)
-string(REPLACE "@TIRVO_VERSION@" "${VERSION}" text "${text}")
 if(LINE_END STREQUAL "CRLF")
   string(REPLACE "\n" "\r\n" text "${text}")
 endif()

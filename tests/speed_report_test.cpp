@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <sstream>
@@ -33,9 +34,18 @@ report write_report(primary_drive drive, char layout_code, char tyre_code) {
   return result;
 }
 
-// The table: an empty line, the header, an empty line, then 23 rows each followed by an empty
-// line.
-std::string row(const report& r, int rpm) { return r.table_lines.at(3 + 2 * (rpm - 1000) / 500); }
+// The place of `rpm` among the table's engine speeds; one past them for any other speed, which
+// makes a row's lookup throw.
+std::size_t row_index(std::int32_t rpm) {
+  const std::span<const std::int32_t> speeds = table_engine_speeds();
+  return static_cast<std::size_t>(std::find(speeds.begin(), speeds.end(), rpm) - speeds.begin());
+}
+
+// The table: an empty line, the header, an empty line, then a row per engine speed, each followed
+// by an empty line.
+std::string row(const report& r, std::int32_t rpm) {
+  return r.table_lines.at(3 + 2 * row_index(rpm));
+}
 
 TEST(RatioListing, EchoesTheDriveAndListsEveryGearAtSixDigits) {
   EXPECT_EQ(write_report({14, 65}, '4', '0').listing,
@@ -83,7 +93,7 @@ class SpeedTableHeader : public testing::TestWithParam<header_case> {};
 
 TEST_P(SpeedTableHeader, EndsEachLabelAboveItsColumn) {
   const report r = write_report({14, 65}, GetParam().layout, '0');
-  ASSERT_EQ(r.table_lines.size(), 3u + 2 * 23);
+  ASSERT_EQ(r.table_lines.size(), 3 + 2 * table_engine_speeds().size());
   EXPECT_EQ(r.table_lines[0], "");
   EXPECT_EQ(r.table_lines[1], GetParam().header);
   EXPECT_EQ(r.table_lines[2], "");
@@ -98,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "             Prima   Seconda     Terza    Quarta  Quarta "
                                 "corta "}));
 
-TEST(SpeedTable, HasTwentyThreeRowsAlignedOnTheirColumns) {
+TEST(SpeedTable, HasARowPerEngineSpeedAlignedOnItsColumns) {
   const struct {
     char layout;
     std::vector<std::size_t> column_ends;
@@ -108,7 +118,7 @@ TEST(SpeedTable, HasTwentyThreeRowsAlignedOnTheirColumns) {
                  {'i', {18, 28, 38, 48, 62}}};
   for (const auto& [code, column_ends] : layouts) {
     const report r = write_report({14, 65}, code, '5');
-    for (int rpm = 1000; rpm <= 12000; rpm += 500) {
+    for (const std::int32_t rpm : table_engine_speeds()) {
       const std::string line = row(r, rpm);
       SCOPED_TRACE(line);
       EXPECT_EQ(line.substr(0, 8), (rpm < 10000 ? "  " : " ") + std::to_string(rpm) + ": ");
@@ -119,7 +129,7 @@ TEST(SpeedTable, HasTwentyThreeRowsAlignedOnTheirColumns) {
           EXPECT_EQ(line[end], ' ');
         }
       }
-      EXPECT_EQ(r.table_lines.at(4 + 2 * (rpm - 1000) / 500), "");
+      EXPECT_EQ(r.table_lines.at(4 + 2 * row_index(rpm)), "");
     }
   }
 }
@@ -153,19 +163,24 @@ std::string cell(const report& r, int rpm, std::size_t gear) {
   return text;
 }
 
+// The one test that spells the engine speeds; the others take them from the table.
+TEST(SpeedTable, RunsFrom1000To12000RpmInStepsOf500) {
+  std::vector<std::int32_t> expected;
+  for (std::int32_t rpm = 1000; rpm <= 12000; rpm += 500) expected.push_back(rpm);
+  const std::span<const std::int32_t> speeds = table_engine_speeds();
+  EXPECT_EQ(std::vector<std::int32_t>(speeds.begin(), speeds.end()), expected);
+}
+
 // What the table shows is handed to other views of a pass as the table writes it.
 TEST(SpeedTable, ExposesItsEngineSpeedsCellsAndGearNames) {
   const std::span<const std::int32_t> speeds = table_engine_speeds();
-  ASSERT_EQ(speeds.size(), 23u);
-  EXPECT_EQ(speeds.front(), 1000);
-  EXPECT_EQ(speeds.back(), 12000);
 
   for (const primary_drive drive : {primary_drive{14, 65}, primary_drive{1000, 1}}) {
     const gearbox_layout& layout = layout_of('i');
     const auto lines = compute_gear_lines(drive, layout, tyre_of('5'));
     const report r = write_report(drive, 'i', '5');
     for (std::size_t i = 0; i < speeds.size(); ++i) {
-      EXPECT_EQ(row(r, 1000 + 500 * static_cast<int>(i)).substr(0, 6),
+      EXPECT_EQ(r.table_lines.at(3 + 2 * i).substr(0, 6),
                 std::string(speeds[i] < 10000 ? 2 : 1, ' ') + std::to_string(speeds[i]));
       for (std::size_t g = 0; g < lines.size(); ++g) {
         EXPECT_EQ(speed_cell(lines[g], speeds[i]), cell(r, speeds[i], g)) << speeds[i] << " " << g;

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Drives the built program the way a person does: at a real (pseudo-)terminal, and with
-standard output that fails or is closed early.
+standard output that fails or is closed early. The program's texts come from dialogue/texts.h,
+what a pass writes from a transcript.
 
 Usage: terminal_test.py path/to/tirvo
 """
+import codecs
 import os
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -14,12 +17,38 @@ import time
 import unittest
 
 PROGRAM = None
-PINION_QUESTION = b"Inserisci il numero dei denti del pignoncino: "
-BELL_QUESTION = b"Inserisci il numero dei denti della campana: "
-GEARBOX_QUESTION = b"premi [i]. "
-TYRE_QUESTION = b"oppure per 3.50-10'' [5]? "
-GO_ON_QUESTION = b"(premere [s] per continuare) "
-EXIT_PROMPT = b"Premi [q] seguito da [INVIO] per uscire. "
+SOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def program_texts():
+    """Each text of dialogue/texts.h that is string literals alone, by name, as its bytes."""
+    with open(os.path.join(SOURCES, "dialogue", "texts.h"), encoding="latin-1") as header:
+        source = header.read()
+    inside = r'(?:[^"\\]|\\.)*'  # a literal's characters and escapes
+    texts = {}
+    for name, literals in re.findall(
+            r'inline constexpr std::string_view (\w+) =((?:\s*"' + inside + '")+);', source):
+        texts[name] = b"".join(codecs.escape_decode(part.encode("latin-1"))[0]
+                               for part in re.findall('"(' + inside + ')"', literals))
+    return texts
+
+
+def transcript_output(name):
+    with open(os.path.join(SOURCES, "tests", "transcripts", name + ".out"), "rb") as expected:
+        return expected.read()
+
+
+TEXTS = program_texts()
+PINION_QUESTION = TEXTS["pinion_question"]
+BELL_QUESTION = TEXTS["bell_question"]
+GEARBOX_QUESTION = TEXTS["gearbox_question"]
+TYRE_QUESTION = TEXTS["tyre_question"]
+GO_ON_QUESTION = TEXTS["go_on_question"]
+EXIT_PROMPT = TEXTS["exit_prompt"]
+WRITE_FAILURE = TEXTS["write_failure"]
+# The listing and the table of 14/65, layout "i", tyre "0", up to the question after them.
+_OUTPUT = transcript_output("pass_layout_i_typed_ahead")
+PASS_14_65_I_0 = _OUTPUT[_OUTPUT.index(TEXTS["drive_echo"]):_OUTPUT.index(GO_ON_QUESTION)]
 
 
 class Terminal:
@@ -71,6 +100,16 @@ class Terminal:
         os.kill(self.pid, signal.SIGKILL)
         raise AssertionError("the program did not end")
 
+    def close(self):
+        """Ends a program that a failed step left waiting, and the terminal."""
+        try:
+            if os.waitpid(self.pid, os.WNOHANG)[0] == 0:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+        except ChildProcessError:  # reaped already
+            pass
+        os.close(self.master)
+
 
 class AtATerminal(unittest.TestCase):
     def test_a_rider_answers_the_questions(self):
@@ -86,8 +125,8 @@ class AtATerminal(unittest.TestCase):
         term.wait_for(TYRE_QUESTION)
         term.type(b"0\r")
         term.wait_for(GO_ON_QUESTION)
-        self.assertIn(b"Hai scelto la primaria 14/65. ", term.screen)
-        self.assertIn(b" 12000:       33.8      50.8      70.5      93.7            84", term.screen)
+        # The terminal ends each line it shows in CR LF.
+        self.assertIn(PASS_14_65_I_0, term.screen.replace(b"\r\n", b"\n"))
         term.type(b"n\r")
         term.wait_for(EXIT_PROMPT)
         term.type(b"\r")  # Enter alone does not end the final wait
@@ -96,17 +135,22 @@ class AtATerminal(unittest.TestCase):
         term.type(b"q\r")
         self.assertEqual(term.exit_status(), 0)
 
-    def test_the_end_of_file_key_ends_the_program(self):
-        term = Terminal()
-        term.wait_for(PINION_QUESTION)
-        term.type(b"14\r")
-        term.wait_for(BELL_QUESTION)
-        term.type(b"\x04")  # Ctrl-D at the start of a line: the end of input
-        term.wait_for(EXIT_PROMPT)
-        self.assertEqual(term.exit_status(), 0)
-
-
-WRITE_FAILURE = b"tirvo: impossibile scrivere sull'output standard\n"
+    def test_the_end_of_file_key_ends_the_program_at_every_question(self):
+        # A terminal hands the program Ctrl-D once, as a read of nothing, and the next read waits
+        # again: a reader that read on after it would wait for ever.
+        answers = ((b"14\r", BELL_QUESTION), (b"65\r", GEARBOX_QUESTION), (b"i\r", TYRE_QUESTION),
+                   (b"0\r", GO_ON_QUESTION))
+        for answered in range(len(answers) + 1):
+            with self.subTest(after=b"".join(typed for typed, _ in answers[:answered])):
+                term = Terminal()
+                self.addCleanup(term.close)
+                term.wait_for(PINION_QUESTION)
+                for typed, question in answers[:answered]:
+                    term.type(typed)
+                    term.wait_for(question)
+                term.type(b"\x04")  # Ctrl-D at the start of a line: the end of input
+                term.wait_for(EXIT_PROMPT)
+                self.assertEqual(term.exit_status(), 0)
 
 
 class WhenTheOutputFails(unittest.TestCase):

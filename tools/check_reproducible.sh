@@ -8,6 +8,7 @@
 # Usage: tools/check_reproducible.sh [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 options=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -20,9 +21,10 @@ build_packages() {
   cmake -S "$folder/tirvo" -B "$folder/build" -DTIRVO_BUILD_TESTS=OFF "${options[@]}" >/dev/null
   cmake --build "$folder/build" -j "$(nproc)" >/dev/null
   cpack --config "$folder/build/CPackConfig.cmake" -B "$folder/packages" \
-    >"$folder/cpack.log" 2>&1 || { cat "$folder/cpack.log" >&2; exit 1; }
+    >"$folder/cpack.log" 2>&1 || { cat "$folder/cpack.log" >&2; fail "cpack failed in $folder"; }
   bash "$folder/tirvo/tools/make_static_tarball.sh" "$folder/build-static" "$folder/packages" \
-    "${options[@]}" >"$folder/static.log" 2>&1 || { cat "$folder/static.log" >&2; exit 1; }
+    "${options[@]}" >"$folder/static.log" 2>&1 ||
+    { cat "$folder/static.log" >&2; fail "the static tarball failed in $folder"; }
 }
 
 # Prints what differs between two gzip-compressed tar files: the compressed stream alone, an
@@ -68,15 +70,14 @@ echo "== building the packages twice, in $scratch/first and $scratch/the-second-
 build_packages "$scratch/first"
 build_packages "$scratch/the-second-build"
 
-status=0
 checked=0
+different=()
 for package in "$scratch"/first/packages/*.deb "$scratch"/first/packages/*.tar.gz; do
   [ -f "$package" ] || continue
   name=$(basename "$package")
   other="$scratch/the-second-build/packages/$name"
   if [ ! -f "$other" ]; then
-    echo "check_reproducible: the second build made no $name" >&2
-    status=1
+    different+=("$name (the second build made none)")
     continue
   fi
   checked=$((checked + 1))
@@ -84,12 +85,12 @@ for package in "$scratch"/first/packages/*.deb "$scratch"/first/packages/*.tar.g
     echo "$name: the same bytes in both builds"
     continue
   fi
-  status=1
-  echo "check_reproducible: $name differs between the two builds:" >&2
+  different+=("$name")
+  echo "$name differs between the two builds:" >&2
   case $name in
     *.deb) describe_deb "$package" "$other" "$scratch/differences/$name" >&2 ;;
     *.tar.gz) describe_tar "$package" "$other" "$scratch/differences/$name" >&2 ;;
   esac
 done
-[ "$checked" -gt 0 ] || { echo "check_reproducible: cpack made no package" >&2; exit 1; }
-exit "$status"
+[ ${#different[@]} -eq 0 ] || fail "not the same in both builds: ${different[*]}"
+[ "$checked" -gt 0 ] || fail "cpack made no package"

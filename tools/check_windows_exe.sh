@@ -17,5 +17,5 @@ esac
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
 [ -n "$dlls" ] || fail "$exe imports no DLL at all; objdump found no import table"
 foreign=$(printf '%s\n' "$dlls" | grep -Eiv '^(kernel32|msvcrt|user32|advapi32|ws2_32|shell32|ole32|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
-[ -z "$foreign" ] || fail "$exe needs DLLs that Windows does not ship:" $foreign
-echo "$exe: $description; imports only" $dlls
+[ -z "$foreign" ] || fail "$exe needs DLLs that Windows does not ship: ${foreign//$'\n'/ }"
+echo "$exe: $description; imports only ${dlls//$'\n'/ }"

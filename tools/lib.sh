@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts in tools/ share. A script moves to the top of the source tree, then sources
 # this file:  cd "$(dirname "$0")/.." && source tools/lib.sh
 

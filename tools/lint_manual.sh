@@ -4,6 +4,7 @@
 # Needs mandoc and man-db (bash tools/setup.sh mandoc man-db).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 page=doc/tirvo.1
 
 mandoc -T lint -W style "$page"
@@ -11,7 +12,6 @@ mandoc -T lint -W style "$page"
 messages=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
 if [ -n "$messages" ]; then
   printf '%s\n' "$messages" >&2
-  echo "lint_manual: man -l $page renders with warnings" >&2
-  exit 1
+  fail "man -l $page renders with warnings"
 fi
 echo "$page: no messages from mandoc -T lint or groff -ww"

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, if any is missing, plus any named as arguments.
 # Runs apt-get as root, through sudo when needed.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+cd "$(dirname "$0")/.."
+source tools/lib.sh
 packages=(cmake make g++ libgtest-dev python3 "$@")
 missing=()
 for package in "${packages[@]}"; do

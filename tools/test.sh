@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs every test.
-# Usage: tools/test.sh [build-folder [cmake options...]]   (default folder: build)
-# Without a folder it also builds the web page (tools/build_web.sh, into build-web) and runs its
-# browser test there. Outside CI that part is skipped, with a message, where emscripten or
-# chromium is missing; in CI (CI set) it installs them.
+# Usage: tools/test.sh                                   in build, then the page and its browser
+#                                                        tests in build-web
+#        tools/test.sh build-folder [cmake options...]   in that folder, the page left out
+# The page is built by tools/build_web.sh. Outside CI that part is skipped, with a message, where
+# emscripten or chromium is missing; in CI (CI set) it installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with_page=false

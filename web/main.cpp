@@ -1,14 +1,13 @@
-// The page's entry point: the dialogue talks to the page (page.js) through two stream buffers, as
-// app/main.cpp hands it the console's standard streams. The page shows the output as text and
-// owns the line discipline; these buffers only move bytes. Besides, the page is told which
-// question waits, with the answers it offers, and what each tabled pass computed.
+// The page's entry point: the dialogue talks to the page (web/page/program.js) through two
+// stream buffers, as app/main.cpp hands it the console's standard streams. The page shows the
+// output as text and owns the line discipline; these buffers only move bytes. Besides, the page
+// is told which question waits, with the answers it offers, and what each tabled pass computed.
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -55,22 +54,23 @@ EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
 
 // The question the next read answers: its name, its text (the field's label), whether it reads a
 // number, and the answers it offers, each a line of `answers` ("code name").
-EM_JS(void, hand_question, (const char* name, const char* label, int count, const char* answers), {
-  const text = Module["tirvoText"];
-  Module["tirvoAsk"]({
-    question : text(name),
-    label : text(label),
-    count : count != 0,
-    answers : text(answers).split("\n").filter(Boolean).map(
-        function(line) { return {answer : line.slice(0, 1), name : line.slice(2)}; }),
-  });
-});
+EM_JS(void, hand_question,
+      (const char* name, const char* label, int reads_number, const char* answers), {
+        const text = Module["tirvoText"];
+        Module["tirvoAsk"]({
+          question : text(name),
+          label : text(label),
+          readsNumber : reads_number != 0,
+          answers : text(answers).split("\n").filter(Boolean).map(
+              function(line) { return {answer : line.slice(0, 1), name : line.slice(2)}; }),
+        });
+      });
 
 // One tabled pass for the chart: `names` and `cells` hold a line per gear and per table cell of
-// each gear in turn, `keys` each gear's physical gear, `speeds` the cells' values.
+// each gear in turn, `physical_gears` each gear's tirvo::physical_gear, `speeds` the cells' values.
 EM_JS(void, hand_pass,
       (double pinion, double bell, int layout, int tyre, int go_on, const char* title,
-       const std::int32_t* rpms, int rows, int gears, const char* names, const int* keys,
+       const std::int32_t* rpms, int rows, int gears, const char* names, const int* physical_gears,
        const double* speeds, const char* cells),
       {
         const text = Module["tirvoText"];
@@ -81,7 +81,7 @@ EM_JS(void, hand_pass,
           const first = (speeds >> 3) + g * rows;
           result.push({
             name : gearNames[g],
-            gear : HEAP32[(keys >> 2) + g],
+            gear : HEAP32[(physical_gears >> 2) + g],
             speeds : Array.from(HEAPF64.subarray(first, first + rows)),
             cells : cellTexts.slice(g * rows, (g + 1) * rows),
           });
@@ -127,13 +127,33 @@ class page_output : public std::streambuf {
   std::string pending_;
 };
 
+// Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
+// typed ahead are read without waiting, as at a console.
+class page_input : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    for (;;) {
+      const int count = take_from_page(buffer_.data(), static_cast<int>(buffer_.size()));
+      if (count < 0) return traits_type::eof();
+      if (count > 0) {
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
+        return traits_type::to_int_type(buffer_[0]);
+      }
+      await_page();
+    }
+  }
+
+ private:
+  std::array<char, 4096> buffer_;
+};
+
 // --- what the page is told of the dialogue
 
 struct page_question {
   tirvo::question asked;
   const char* name;
   std::string_view text;
-  bool count;
+  bool reads_number;
 };
 
 constexpr std::array<page_question, 6> page_questions{{
@@ -180,27 +200,13 @@ void tell_question(tirvo::question asked) {
       answers = offered(tirvo::tyre_size_table(), tirvo::texts::tyre_answer_names);
     else if (asked == tirvo::question::go_on)
       answers = std::string{tirvo::go_on_answer, ' '}.append(tirvo::texts::go_on_button);
-    hand_question(q.name, std::string(trimmed(q.text)).c_str(), q.count, answers.c_str());
+    hand_question(q.name, std::string(trimmed(q.text)).c_str(), q.reads_number, answers.c_str());
   }
 }
 
-// A gear's colour on the chart follows the physical gear, whatever its column is called: its
-// place among the distinct gear constants of all the layouts, the lowest gear first.
-int physical_gear(double gear_constant) {
-  static const std::vector<double> constants = [] {
-    std::vector<double> all;
-    for (const tirvo::gearbox_layout& layout : tirvo::gearbox_layout_table())
-      for (const tirvo::layout_gear& gear : layout.gears) all.push_back(gear.gear_constant);
-    std::sort(all.begin(), all.end(), std::greater<>());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    return all;
-  }();
-  return static_cast<int>(std::find(constants.begin(), constants.end(), gear_constant) -
-                          constants.begin());
-}
-
 // The pass handed to the chart: the table's engine speeds, and per gear its name as the table's
-// header writes it, its road speeds and each cell's text as the table writes it.
+// header writes it, its physical gear (a gear's colour on the chart follows it, whatever the
+// column is called), its road speeds and each cell's text as the table writes it.
 void tell_pass(const tirvo::computed_pass& pass) {
   std::string title(tirvo::texts::pass_title_drive);
   title.append(tirvo::drive_text(pass.drive));
@@ -211,12 +217,13 @@ void tell_pass(const tirvo::computed_pass& pass) {
 
   const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
   std::string names;
-  std::vector<int> keys;
+  std::vector<int> physical_gears;
   std::vector<double> speeds;
   std::string cells;
   for (std::size_t g = 0; g < pass.lines.size(); ++g) {
-    names.append(tirvo::gear_name_text(pass.layout.gears[g].name)).push_back('\n');
-    keys.push_back(physical_gear(pass.layout.gears[g].gear_constant));
+    const tirvo::layout_gear& gear = pass.layout.gears[g];
+    names.append(tirvo::gear_name_text(gear.name)).push_back('\n');
+    physical_gears.push_back(static_cast<int>(gear.physical_gear));
     for (const std::int32_t rpm : rpms) {
       speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
       cells.append(tirvo::speed_cell(pass.lines[g], rpm)).push_back('\n');
@@ -224,29 +231,9 @@ void tell_pass(const tirvo::computed_pass& pass) {
   }
   hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
             tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
-            static_cast<int>(pass.lines.size()), names.c_str(), keys.data(), speeds.data(),
-            cells.c_str());
+            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
+            speeds.data(), cells.c_str());
 }
-
-// Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
-// typed ahead are read without waiting, as at a console.
-class page_input : public std::streambuf {
- protected:
-  int_type underflow() override {
-    for (;;) {
-      const int count = take_from_page(buffer_.data(), static_cast<int>(buffer_.size()));
-      if (count < 0) return traits_type::eof();
-      if (count > 0) {
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
-        return traits_type::to_int_type(buffer_[0]);
-      }
-      await_page();
-    }
-  }
-
- private:
-  std::array<char, 4096> buffer_;
-};
 
 }  // namespace
 

@@ -41,7 +41,7 @@ function openPage(window) {
     tirvo.waits += 1;
     tirvo.question = asked ? asked.question : null;
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
-    field.inputMode = asked && asked.count ? 'decimal' : 'text';
+    field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
     answers.show(offered);
     if (tirvo.firstQuestionAt === null) {
