@@ -29,6 +29,12 @@ using question_observer = std::function<void(question)>;
 
 // The go-on answer that starts another pass; any other ends the calculations.
 inline constexpr char go_on_answer = 's';
+// The go-on answer a view offers for ending the calculations: "no", though any answer but
+// go_on_answer does.
+inline constexpr char stop_answer = 'n';
+static_assert(stop_answer != go_on_answer);
+// The answer the exit prompt asks for; the final wait ends on any non-blank line.
+inline constexpr char quit_answer = 'q';
 
 // The whole conversation with the rider: the start screen, the calculation passes while the rider
 // answers "s", the closing notes and the final wait.

@@ -79,7 +79,11 @@ inline constexpr std::array<answer_name, 2> tyre_answer_names{{
     {'0', "3.00-10''", "pneumatico 3.00-10"},
     {'5', "3.50-10''", "pneumatico 3.50-10"},
 }};
+// The buttons of the go-on question (another pass, or the end of the calculations) and of the
+// final wait.
 inline constexpr std::string_view go_on_button = "altro calcolo";
+inline constexpr std::string_view stop_button = "fine";
+inline constexpr std::string_view quit_button = "esci";
 // A pass's title: this, the pinion's and the bell's teeth as the listing writes them, then the
 // names of its layout and tyre, each part after a comma and a blank.
 inline constexpr std::string_view pass_title_drive = "Primaria ";

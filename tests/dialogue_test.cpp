@@ -228,6 +228,26 @@ TEST(Texts, NameEveryAnswerTheTablesAccept) {
   check(tyre_size_table(), texts::tyre_answer_names, texts::tyre_question);
   EXPECT_NE(texts::go_on_question.find(std::string{'[', go_on_answer, ']'}),
             std::string_view::npos);
+  EXPECT_NE(texts::exit_prompt.find(std::string{'[', quit_answer, ']'}), std::string_view::npos);
+}
+
+// The answers a view offers on buttons at the go-on question and the final wait do what they are
+// named for: go_on_answer another pass, stop_answer the end of the passes, quit_answer the end of
+// the final wait, whatever follows it.
+TEST(Dialogue, EndsOnTheAnswersAViewOffers) {
+  using enum question;
+  const std::string pass = "14\n65\n4\n0\n";
+  std::istringstream in(pass + go_on_answer + '\n' + pass + stop_answer + '\n' + quit_answer +
+                        '\n' + pass);
+  std::ostringstream out;
+  std::vector<question> asked;
+  run_dialogue(in, out, nullptr, [&](question q) { asked.push_back(q); });
+  const std::vector<question> one_pass{pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on};
+  std::vector<question> expected = one_pass;
+  expected.insert(expected.end(), one_pass.begin(), one_pass.end());
+  expected.push_back(final_wait);
+  EXPECT_EQ(asked, expected);
+  EXPECT_TRUE(out.str().ends_with(std::string(texts::exit_prompt) + '\n'));
 }
 
 }  // namespace

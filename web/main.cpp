@@ -177,15 +177,18 @@ const tirvo::texts::answer_name* name_of(const Row& row,
   return found == names.end() ? nullptr : &*found;
 }
 
+// An answer as a line "code button-name".
+std::string offered(char code, std::string_view name) {
+  return std::string{code, ' '}.append(name).append(1, '\n');
+}
+
 // Each row of `table` as a line "code button-name".
 template <typename Row>
 std::string offered(std::span<const Row> table, std::span<const tirvo::texts::answer_name> names) {
   std::string lines;
   for (const Row& row : table) {
     const tirvo::texts::answer_name* name = name_of(row, names);
-    lines.append({row.code, ' '});
-    if (name) lines.append(name->button);
-    lines.push_back('\n');
+    lines.append(offered(row.code, name ? name->button : std::string_view{}));
   }
   return lines;
 }
@@ -199,7 +202,10 @@ void tell_question(tirvo::question asked) {
     else if (asked == tirvo::question::tyre_size)
       answers = offered(tirvo::tyre_size_table(), tirvo::texts::tyre_answer_names);
     else if (asked == tirvo::question::go_on)
-      answers = std::string{tirvo::go_on_answer, ' '}.append(tirvo::texts::go_on_button);
+      answers = offered(tirvo::go_on_answer, tirvo::texts::go_on_button) +
+                offered(tirvo::stop_answer, tirvo::texts::stop_button);
+    else if (asked == tirvo::question::final_wait)
+      answers = offered(tirvo::quit_answer, tirvo::texts::quit_button);
     hand_question(q.name, std::string(trimmed(q.text)).c_str(), q.reads_number, answers.c_str());
   }
 }
