@@ -17,10 +17,14 @@ import {
   SOLID_LINES,
 } from './texts.js';
 
-// Draws in `element`, with `uPlot` (the library's constructor); returns show(passes).
-export function createSpeedChart(uPlot, element) {
+// Draws in `element`, with `uPlot` (the library's constructor), its numbers in `language` (the
+// page's, whatever the browser's is); returns show(passes).
+export function createSpeedChart(uPlot, element, language) {
   const document = element.ownerDocument;
   const window = document.defaultView;
+  // Numbers as the program writes them: no grouping of thousands.
+  const number = new Intl.NumberFormat(language, { useGrouping: false });
+  const numbers = (u, ticks) => ticks.map((tick) => number.format(tick));
   // Okabe and Ito's palette, which riders with any common colour-blindness tell apart, by
   // physical gear (the lowest first), so a gear keeps its colour from one pass and one layout to
   // the next.
@@ -113,7 +117,8 @@ export function createSpeedChart(uPlot, element) {
     else title.textContent = CHART_BEFORE_PASS;
     back.hidden = !latest;
     if (!latest) {
-      plotBox.removeAttribute('aria-label');
+      // Named before the first pass as well: an image with no name is read as nothing at all.
+      plotBox.setAttribute('aria-label', CHART_BEFORE_PASS);
       return;
     }
     const series = [{ label: RPM }];
@@ -154,10 +159,9 @@ export function createSpeedChart(uPlot, element) {
       {
         ...size(),
         series,
-        // Numbers as the program writes them: no grouping of thousands.
         axes: [
-          { ...axis, label: RPM, values: (u, ticks) => ticks.map(String) },
-          { ...axis, label: KMH, values: (u, ticks) => ticks.map(String) },
+          { ...axis, label: RPM, values: numbers },
+          { ...axis, label: KMH, values: numbers },
         ],
         scales: {
           x: { time: false },
