@@ -3,7 +3,7 @@
 
 // `onAnswer(code)` receives the tapped button's answer.
 export function createAnswers(box, onAnswer) {
-  let shown = null;
+  let shown = null; // the page's HTML starts with the box hidden
 
   box.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-answer]');
@@ -11,7 +11,8 @@ export function createAnswers(box, onAnswer) {
   });
 
   return {
-    // `answers` as the program offers them, [{answer, name}]; null while nothing waits.
+    // `answers` as the program offers them, [{answer, name}]; null while nothing waits, when the
+    // box is hidden, out of the accessibility tree too.
     show(answers) {
       if (answers === shown) return;
       shown = answers;
@@ -29,4 +30,18 @@ export function createAnswers(box, onAnswer) {
       box.hidden = !answers;
     },
   };
+}
+
+// Whatever button of `box` has the focus, typing goes to `field`: a key that types a character
+// moves the focus there first, and the browser then types it into the field. Enter and Space
+// still press the button, and Tab moves on, as on any button.
+export function typeIntoField(box, field) {
+  box.addEventListener('keydown', (event) => {
+    const character = [...event.key].length === 1 && event.key !== ' ';
+    // Ctrl or Meta with a key is a shortcut; AltGr (Ctrl with Alt on some systems) types.
+    const shortcut = event.metaKey || (event.ctrlKey && !event.getModifierState('AltGraph'));
+    if (character && !shortcut && event.target.closest('button')) {
+      field.focus({ preventScroll: true });
+    }
+  });
 }

@@ -3,7 +3,7 @@
 // that carries a setup; installing. Bundled with the modules it imports into the page's page.js,
 // a classic script that tirvo.js precedes.
 
-import { createAnswers } from './answers.js';
+import { createAnswers, typeIntoField } from './answers.js';
 import { chartLoading } from './chart_loading.js';
 import { createConsoleText } from './console_text.js';
 import { createHook } from './hook.js';
@@ -32,9 +32,12 @@ function openPage(window) {
   });
   window.tirvo = tirvo;
   const openChart = chartLoading(document, chartBox, tirvo);
+  // After a tap on an answer, typing goes on in the field, as it does from a button.
   const answers = createAnswers(byId('answers'), (code) => {
     if (tirvo.waiting) line.answer(code);
+    field.focus({ preventScroll: true });
   });
+  typeIntoField(byId('controls'), field);
 
   function startWaiting(asked) {
     tirvo.waiting = true;
@@ -55,8 +58,8 @@ function openPage(window) {
         }),
       );
     } else if (document.activeElement === document.body) {
-      // The button that had focus went with its question.
-      (offered ? byId('answers').firstChild : field).focus();
+      // The button that had the focus went with its question: typing goes to the field.
+      field.focus({ preventScroll: true });
     }
     window.dispatchEvent(new CustomEvent('tirvo-wait', { detail: { question: tirvo.question } }));
   }
