@@ -17,6 +17,7 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -106,10 +107,15 @@ const ORIGINS = [
 ];
 
 // A test on a page of its own, opened at `url()` (the field with the focus, the first question
-// waiting) and closed after it. `body` gets the page and the test's context.
-function pageTest(name, url, body, { viewport = DESKTOP } = {}) {
+// waiting) and closed after it, with `beforeLoad` run in the page before its scripts. `body` gets
+// the page and the test's context.
+function pageTest(name, url, body, { viewport = DESKTOP, beforeLoad } = {}) {
   test(name, async (t) => {
-    const { page, problems } = await openPage(browser, url(), { viewport, focused: true });
+    const { page, problems } = await openPage(browser, url(), {
+      viewport,
+      beforeLoad,
+      focused: true,
+    });
     try {
       await body(page, t);
       assert.deepEqual(problems, [], 'console errors or warnings');
@@ -557,6 +563,41 @@ function chartTests(origin, url) {
 const setupsOf = (passes) =>
   passes.map(({ pinion, bell, layout, tyre }) => ({ pinion, bell, layout, tyre }));
 
+// A browser whose language is no valid tag (WebKitGTK started with LANG=C says "C"): the chart
+// draws its lines all the same, its numbers in the page's language, and the browser's language
+// is left as it was.
+function chartLanguageTest(url) {
+  pageTest(
+    'the chart draws its lines, numbers in Italian, where navigator.language is "C"',
+    url,
+    async (page) => {
+      const seen = await typePasses(page, PASSES.i.answers);
+      assert.equal(seen.strokes.length, PASSES.i.gears, 'a line per gear');
+      const shown = await page.evaluate(() => ({
+        language: navigator.language,
+        lines: tirvo.chart.plot.series.slice(1).map((s) => s.show),
+        axes: tirvo.chart.plot.axes.map((a) => a._values),
+      }));
+      assert.equal(shown.language, 'C');
+      assert.ok(shown.lines.every(Boolean), 'every line shown');
+      const [rpms, speeds] = shown.axes;
+      // Italian: a decimal comma, and no grouping of thousands, as the program writes them.
+      for (const value of [...rpms, ...speeds]) assert.match(value, /^\d+(,\d+)?$/);
+      assert.ok(
+        rpms.some((value) => Number(value) >= 10000),
+        `engine speeds on the axis: ${rpms.join(' ')}`,
+      );
+    },
+    {
+      beforeLoad: () =>
+        Object.defineProperty(Navigator.prototype, 'language', {
+          get: () => 'C',
+          configurable: true,
+        }),
+    },
+  );
+}
+
 // 300 passes pasted at once: the page keeps drawing, no task runs longer than 100 ms, and the
 // chart ends with the last two. A task's length is the machine's as well as the page's: a paste
 // whose longest task is over the limit is pasted once more, in a new run on the same page, and
@@ -672,10 +713,45 @@ function contrasts() {
   return { texts, lines };
 }
 
+// axe-core's rules of WCAG 2.0, 2.1 and 2.2, A and AA, and its best practices, run in the page;
+// gives each violation as "rule: the elements it found".
+const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'));
+const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+async function axeViolations(page) {
+  // Evaluated as the test's own script, which the page's policy does not govern.
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(AXE_SOURCE.toString());
+  const violations = await page.evaluate(
+    (tags) =>
+      axe
+        .run(document, { runOnly: { type: 'tag', values: tags } })
+        .then((result) => result.violations),
+    AXE_TAGS,
+  );
+  return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// The roles and names of the page's accessibility tree, as a screen reader gets them.
+async function accessibleNodes(page) {
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push({ role: node.role, name: node.name });
+    for (const child of node.children || []) walk(child);
+  };
+  walk(await page.accessibility.snapshot());
+  return nodes;
+}
+
 // The live region holds the question, Tab leaves the field, and every text and chart line
-// stands out enough from what is behind it: on a desktop and in each phone view.
+// stands out enough from what is behind it; axe-core finds nothing wrong; a whole session is
+// answered with the buttons, and after any of them typing goes to the field: on a desktop and
+// in each phone view.
 function accessTests(view, viewport) {
   const url = ORIGINS[0][1];
+  // A rider's tap on a phone, a click elsewhere.
+  const press = (page, selector) => (viewport.hasTouch ? page.tap(selector) : page.click(selector));
+  const answerButton = (code) => `#answers button[data-answer="${code}"]`;
+  const focused = (page) =>
+    page.evaluate(() => document.activeElement.dataset.answer || document.activeElement.id);
   pageTest(
     `${view}: the live region holds the question, Tab leaves the field, scripts hear of waits and passes`,
     url,
@@ -707,7 +783,8 @@ function accessTests(view, viewport) {
       }
       assert.notEqual(reached[0], 'line', 'Tab leaves the field');
       assert.equal(reached[0], '3', 'Tab goes to the answers first');
-      assert.ok(reached.includes('restart'), `Tab reaches "${RESTART}": ${reached.join(' ')}`);
+      for (const button of ['3', '4', 'c', 'i', 'restart'])
+        assert.ok(reached.includes(button), `Tab reaches ${button}: ${reached.join(' ')}`);
       // Other scripts hear of each wait and each pass; an answer typed ahead is not waited for.
       await page.evaluate(() => {
         window.heard = [];
@@ -750,6 +827,93 @@ function accessTests(view, viewport) {
         (t) => t.text === ENDED_LINE.slice(0, 50),
       );
       assert.ok(end && end.ratio >= 4.5, JSON.stringify(end));
+    },
+    { viewport },
+  );
+
+  pageTest(
+    `${view}: axe-core finds no violation at the first question, with a table, and at the end`,
+    url,
+    async (page) => {
+      await waitFor(page, () => tirvo.chart);
+      // Before the first pass: the chart has a name, the answers' empty group is not there.
+      const first = await accessibleNodes(page);
+      const image = first.find((node) => node.role === 'image' || node.role === 'img');
+      assert.ok(image && image.name, `the chart is named: ${JSON.stringify(image)}`);
+      assert.ok(!first.some((node) => node.name === 'Risposte'), 'an empty group of answers');
+      assert.deepEqual(await axeViolations(page), [], 'at the first question');
+      await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+      await question(page, 'go_on');
+      await chartDrawn(page);
+      assert.deepEqual(await axeViolations(page), [], 'with a table on screen');
+      await page.evaluate(() => tirvo.input('n\nq\n'));
+      await ended(page);
+      assert.deepEqual(await axeViolations(page), [], 'at the end');
+    },
+    { viewport },
+  );
+
+  // Three passes, the answers of one letter given by the buttons alone; the program's text as a
+  // console shows it for them typed.
+  pageTest(
+    `${view}: a whole session answered with the buttons: layout, tyre, s, again, n, q`,
+    url,
+    async (page) => {
+      const buttonsOnly = (text) => async (page, state) => {
+        if (state.question === 'pinion_teeth' || state.question === 'bell_teeth') {
+          await page.keyboard.type(text);
+          await page.keyboard.press('Enter');
+          return;
+        }
+        assert.ok(state.answers.includes(text), `no button for ${text} at ${state.question}`);
+        await press(page, answerButton(text));
+        assert.equal(await focused(page), 'line', `the field has the focus after ${text}`);
+      };
+      // The rider of the transcript types "s 22 72 4 5" on one line and "no" for "n", which
+      // leave the same output.
+      const answers = ['14', '65', '4', '0', 's', '14', '65', '4', '0', 's'];
+      answers.push('22', '72', '4', '5', 'n', 'q');
+      const steps = answers.map((text) => ({ act: buttonsOnly(text), echo: text + '\n' }));
+      await runSession(page, 'buttons', transcriptFile('repeated_passes', 'out'), steps);
+    },
+    { viewport },
+  );
+
+  pageTest(
+    `${view}: after a tap on an answer, "n" and Enter send "n"`,
+    url,
+    async (page) => {
+      await page.evaluate(() => tirvo.input('14\n65\n4\n'));
+      await question(page, 'tyre_size');
+      await press(page, answerButton('0'));
+      await question(page, 'go_on');
+      assert.equal(await focused(page), 'line');
+      await page.keyboard.type('n');
+      await page.keyboard.press('Enter');
+      // Not another pass: the end of the calculations.
+      await question(page, 'final_wait');
+    },
+    { viewport },
+  );
+
+  pageTest(
+    `${view}: a key typed on a focused button goes to the field; Enter presses the button`,
+    url,
+    async (page) => {
+      await page.evaluate(() => tirvo.input('14\n65\n4\n0\n'));
+      await question(page, 'go_on');
+      // Tab from the field to the first answer, "s".
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(page), 's');
+      await page.keyboard.type('n');
+      assert.equal(await focused(page), 'line', 'the key took the focus to the field');
+      assert.equal(await page.$eval('#line', (field) => field.value), 'n');
+      // Enter on a button presses it, and leaves the focus in the field.
+      await page.$eval('#line', (field) => (field.value = ''));
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Enter');
+      await question(page, 'pinion_teeth');
+      assert.equal(await focused(page), 'line');
     },
     { viewport },
   );
@@ -805,7 +969,12 @@ async function phoneWait(page, state, at) {
     `${at}: the keyboard for ${state.question}`,
   );
   assert.ok(state.enterKeyHint, `${at}: an enterkeyhint`);
-  const offered = { gearbox_layout: ['3', '4', 'c', 'i'], tyre_size: ['0', '5'], go_on: ['s'] };
+  const offered = {
+    gearbox_layout: ['3', '4', 'c', 'i'],
+    tyre_size: ['0', '5'],
+    go_on: ['s', 'n'],
+    final_wait: ['q'],
+  };
   assert.deepEqual(state.answers, offered[state.question] || [], `${at}: the answers offered`);
   for (const height of seen.buttons) assert.ok(height >= 44, `${at}: a button ${height} px tall`);
 }
@@ -955,7 +1124,10 @@ function phoneTests(view, size) {
 for (const [origin, url] of ORIGINS) {
   originTests(origin, url);
   chartTests(origin, url);
-  if (origin === 'file') longPasteTest(url);
+  if (origin === 'file') {
+    chartLanguageTest(url);
+    longPasteTest(url);
+  }
 }
 accessTests('desktop', DESKTOP);
 for (const [view, size] of PHONES) phoneTests(view, size);
