@@ -74,10 +74,12 @@ const TYPES = {
 };
 
 // The page's folder `root` served at `folder` on 127.0.0.1, and `pages`, other paths of the same
-// origin, each with its HTML. Gives the server, the page's URL, and `served`: the page's files
-// asked for, by name, in order.
-export async function serve(root, { folder = '/', pages = {} } = {}) {
+// origin, each with its HTML. Each file goes with its Last-Modified, as a static server sends it,
+// and `headers`. Gives the server, the page's URL, `served`: the page's files asked for, by name,
+// in order, and `replaced`: contents served in place of the files so named, as a new release.
+export async function serve(root, { folder = '/', pages = {}, headers = {} } = {}) {
   const served = [];
+  const replaced = {};
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (pathname in pages) {
@@ -93,12 +95,14 @@ export async function serve(root, { folder = '/', pages = {} } = {}) {
     served.push(name);
     response.writeHead(200, {
       'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Last-Modified': fs.statSync(file).mtime.toUTCString(),
+      ...headers,
     });
-    response.end(fs.readFileSync(file));
+    response.end(name in replaced ? replaced[name] : fs.readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { server, origin, url: origin + folder, served };
+  return { server, origin, url: origin + folder, served, replaced };
 }
 
 // The page opened from disk.

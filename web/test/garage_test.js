@@ -227,6 +227,66 @@ contextTest(
   },
 );
 
+// How many times each file of the page was asked of the server.
+const countsOf = (names) =>
+  Object.fromEntries(
+    [...new Set(names)].sort().map((n) => [n, names.filter((m) => m === n).length]),
+  );
+
+contextTest('served: the first visit asks the server for each file once', async (context) => {
+  site.served.length = 0;
+  const { page, problems } = await openPage(context, url);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null && tirvo.chart, {
+    timeout: WAIT_TIMEOUT,
+  });
+  assert.deepEqual(
+    countsOf(site.served),
+    countsOf(fs.readdirSync(pageDir)),
+    'the page loaded, and its worker installed',
+  );
+  assert.deepEqual(problems, []);
+});
+
+// A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
+// an hour: the new worker keeps the new files, not the HTTP cache's of the release before.
+contextTest("served: a new release's worker keeps the release's files", async (context) => {
+  const release = await serve(pageDir, {
+    folder: FOLDER,
+    headers: { 'Cache-Control': 'max-age=3600' },
+  });
+  try {
+    const { page, problems } = await open(context, release.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
+      timeout: WAIT_TIMEOUT,
+    });
+    const next = `${version}.next`;
+    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'latin1');
+    assert.ok(worker.includes(`'${version}'`), 'the worker names its release');
+    release.replaced['sw.js'] = worker.replace(`'${version}'`, `'${next}'`);
+    const marker = `// release ${next}`;
+    release.replaced['page.js'] = fs.readFileSync(path.join(pageDir, 'page.js'), 'latin1') + marker;
+    const kept = await page.evaluate(async (cache) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const installing = registration.installing;
+      if (installing && installing.state !== 'installed') {
+        await new Promise((resolve) =>
+          installing.addEventListener('statechange', () => {
+            if (installing.state === 'installed' || installing.state === 'redundant') resolve();
+          }),
+        );
+      }
+      const kept = await (await caches.open(cache)).match('page.js');
+      return kept ? kept.text() : null;
+    }, `tirvo-${next} ${release.url}`);
+    assert.ok(kept !== null, "the new release's cache holds page.js");
+    assert.ok(kept.endsWith(marker), "the new release's page.js, not the one before");
+    assert.deepEqual(problems, []);
+  } finally {
+    release.server.close();
+  }
+});
+
 contextTest('served: with the network gone, a reload shows the first question', async (context) => {
   const { page } = await openPage(context, url);
   const first = await page.evaluate(() => tirvo.text());
