@@ -8,7 +8,8 @@ export function offerInstalling(window) {
   manifest.rel = 'manifest';
   manifest.href = 'manifest.webmanifest';
   document.head.append(manifest);
-  // Once the page has loaded: the worker's first install reads every file again, which must not
+  // Once the page has loaded: the worker's first install takes the page's files from the
+  // browser's cache, and reads those the page has not (the icons, the manifest), which must not
   // delay the first question.
   window.addEventListener('load', () => {
     navigator.serviceWorker.register('sw.js').catch(() => {
