@@ -541,17 +541,22 @@ function chartTests(origin, url) {
     url,
     async (page) => {
       await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
-      const point = await page.evaluate(() => {
-        const plot = tirvo.chart.plot;
-        const box = plot.over.getBoundingClientRect();
-        const pass = tirvo.passes[1];
-        const gear = pass.gears[2];
-        return {
-          x: box.x + plot.valToPos(pass.rpms[14], 'x'),
-          y: box.y + plot.valToPos(gear.speeds[14], 'y'),
-          expected: `${gear.name}: ${pass.rpms[14]} ${RPM}, ${gear.cells[14]} ${KMH}`,
-        };
-      });
+      // The page's texts are the test's, handed in: the page defines no global of them.
+      const point = await page.evaluate(
+        (rpm, kmh) => {
+          const plot = tirvo.chart.plot;
+          const box = plot.over.getBoundingClientRect();
+          const pass = tirvo.passes[1];
+          const gear = pass.gears[2];
+          return {
+            x: box.x + plot.valToPos(pass.rpms[14], 'x'),
+            y: box.y + plot.valToPos(gear.speeds[14], 'y'),
+            expected: `${gear.name}: ${pass.rpms[14]} ${rpm}, ${gear.cells[14]} ${kmh}`,
+          };
+        },
+        RPM,
+        KMH,
+      );
       await page.mouse.move(point.x, point.y);
       const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
       assert.equal(tip, point.expected);
