@@ -32,7 +32,8 @@ function openPage(window) {
   });
   window.tirvo = tirvo;
   const openChart = chartLoading(document, chartBox, tirvo);
-  // After a tap on an answer, typing goes on in the field, as it does from a button.
+  // After a tap on an answer the field has the focus again: the next keys typed are the next
+  // answer, whatever button has the focus.
   const answers = createAnswers(byId('answers'), (code) => {
     if (tirvo.waiting) line.answer(code);
     field.focus({ preventScroll: true });
