@@ -738,10 +738,12 @@ const composeKeys = (text) => async (page) => {
   await page.keyboard.press('Enter');
 };
 
-// A line answered on a phone: with its button where the question offers it, else composed.
+// A line answered on a phone: with its button where the question offers it, else composed on its
+// keyboard where the engine can, typed elsewhere.
 const phoneAnswer = (line) => async (page, state) => {
   if (state.answers.includes(line)) await page.tap(`#answers button[data-answer="${line}"]`);
-  else await composeKeys(line)(page);
+  else if (engine.features.includes('cdp')) await composeKeys(line)(page);
+  else await sequence(typeKeys(line), press('Enter'))(page);
 };
 
 // What a rider needs on a phone, at every wait: the field on screen, the number pad at the
@@ -892,10 +894,8 @@ function phoneTests(view, size) {
     'cdp',
   );
 
-  phoneTest(
-    'tooth errors, option answers and "s" on the buttons',
-    (page) => runTranscript(page, 'tooth_errors', options(page)),
-    'cdp',
+  phoneTest('tooth errors, option answers and "s" on the buttons', (page) =>
+    runTranscript(page, 'tooth_errors', options(page)),
   );
 
   phoneTest('the field stays on screen with the keyboard up', async (page) => {

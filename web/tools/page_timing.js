@@ -33,33 +33,33 @@ async function main() {
   );
   const browser = await launch(puppeteer);
   const viewport = { width: 1400, height: 900 };
-  // The first question: when it is put on the page (tirvo.firstQuestionAt), and when the browser
-  // has painted it (Element Timing, for the console's line that holds it).
+  // The first question: when the program has it on the page (tirvo.firstQuestionAt), and when
+  // the browser painted it (Element Timing, for the console's line that holds it, which the
+  // page's HTML has: marked as the parser adds it, unmarked once painted, for the page compares
+  // its HTML with the program's text).
   const question = async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(() => {
       window.questionPainted = null;
-      new MutationObserver((records) => {
-        for (const record of records) {
-          for (const node of record.addedNodes) {
-            if (node.nodeType === 1 && node.parentNode.id === 'console') {
-              node.setAttribute('elementtiming', 'line');
-            }
-          }
-        }
+      new MutationObserver(() => {
+        const line = document.querySelector('#console.start > div > div:last-child');
+        if (line && questionPainted === null) line.setAttribute('elementtiming', 'line');
       }).observe(document, { childList: true, subtree: true });
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) {
           if (questionPainted === null && entry.element.textContent.includes('pignoncino')) {
             questionPainted = entry.renderTime;
+            for (const marked of document.querySelectorAll('[elementtiming]'))
+              marked.removeAttribute('elementtiming');
           }
         }
       }).observe({ type: 'element', buffered: true });
     });
     await page.goto('file://' + path.join(folder, 'index.html'));
-    await page.waitForFunction(() => window.questionPainted !== null);
+    await page.waitForFunction(() => window.questionPainted !== null && tirvo.waiting);
     const times = await page.evaluate(() => [tirvo.firstQuestionAt, questionPainted]);
+    if (!(await page.evaluate(() => tirvo.prerendered))) throw new Error('the HTML was replaced');
     await page.close();
     return times;
   };
@@ -101,11 +101,11 @@ async function main() {
     const round = (ms) => Math.round(ms);
     console.log(`${loads} paired loads from disk, medians:`);
     console.log(`  the page's HTML without scripts painted: ${round(median(bares))} ms`);
-    console.log(`  the first question on the page: ${round(median(inPage))} ms`);
     console.log(`  the first question painted: ${round(median(drawn))} ms`);
+    console.log(`  the program waits at the first question: ${round(median(inPage))} ms`);
     console.log(
-      `  ratios: ${(median(inPage) / median(bares)).toFixed(2)}x on the page, ` +
-        `${(median(drawn) / median(bares)).toFixed(2)}x painted`,
+      `  ratios: ${(median(drawn) / median(bares)).toFixed(2)}x painted, ` +
+        `${(median(inPage) / median(bares)).toFixed(2)}x to the program's wait`,
     );
   } finally {
     await browser.close();
