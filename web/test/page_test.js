@@ -1082,18 +1082,29 @@ function startScreenTests() {
         const { page, problems } = await openPage(browser, fileUrl(pageDir), {
           beforeLoad: () => {
             window.timing = { question: null, paint: null, tasks: [] };
-            // The question's line, marked for Element Timing as the parser adds it, and unmarked
-            // once painted: the page compares the HTML it had with the program's text.
-            new MutationObserver(() => {
+            // The console's last child, marked for Element Timing as the parser adds it (a block
+            // until the question's line comes: the latest of their paints is the question's),
+            // unmarked once the question's paint is seen: the page compares its HTML with the
+            // program's text.
+            const marked = new Set();
+            let question = null;
+            const marking = new MutationObserver(() => {
               const last = document.querySelector('#console.start > div > div:last-child');
-              if (last && timing.question === null) last.setAttribute('elementtiming', 'question');
-            }).observe(document, { childList: true, subtree: true });
+              if (last && !marked.has(last)) {
+                marked.add(last);
+                last.setAttribute('elementtiming', 'question');
+              }
+              if (!document.getElementById('entry')) return;
+              marking.disconnect();
+              question = last;
+            });
+            marking.observe(document, { childList: true, subtree: true });
             new PerformanceObserver((list) => {
               for (const entry of list.getEntries()) {
-                if (entry.entryType === 'element' && timing.question === null) {
-                  timing.question = entry.renderTime;
-                  for (const marked of document.querySelectorAll('[elementtiming]'))
-                    marked.removeAttribute('elementtiming');
+                if (entry.identifier === 'question') {
+                  timing.question = Math.max(timing.question || 0, entry.renderTime);
+                  if (entry.element === question)
+                    for (const element of marked) element.removeAttribute('elementtiming');
                 } else if (entry.name === 'first-contentful-paint') timing.paint = entry.startTime;
                 else if (entry.entryType === 'longtask')
                   timing.tasks.push({ start: entry.startTime, duration: entry.duration });

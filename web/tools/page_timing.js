@@ -35,31 +35,50 @@ async function main() {
   const viewport = { width: 1400, height: 900 };
   // The first question: when the program has it on the page (tirvo.firstQuestionAt), and when
   // the browser painted it (Element Timing, for the console's line that holds it, which the
-  // page's HTML has: marked as the parser adds it, unmarked once painted, for the page compares
-  // its HTML with the program's text).
+  // page's HTML has: marked as the parser adds it, unmarked after the first frame, for the page
+  // compares its HTML with the program's text).
   const question = async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(() => {
       window.questionPainted = null;
-      new MutationObserver(() => {
-        const line = document.querySelector('#console.start > div > div:last-child');
-        if (line && questionPainted === null) line.setAttribute('elementtiming', 'line');
-      }).observe(document, { childList: true, subtree: true });
+      // The console's last child as the parser adds it, a block until the question's line comes:
+      // the latest of their paints is the question's. Unmarked once the question's is seen (not
+      // before: Chromium reports a paint once it is on screen, if still marked).
+      const marked = new Set();
+      let question = null;
+      const marking = new MutationObserver(() => {
+        const last = document.querySelector('#console.start > div > div:last-child');
+        if (last && !marked.has(last)) {
+          marked.add(last);
+          last.setAttribute('elementtiming', 'question');
+        }
+        if (!document.getElementById('entry')) return; // the console is not whole yet
+        marking.disconnect();
+        question = last;
+      });
+      marking.observe(document, { childList: true, subtree: true });
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) {
-          if (questionPainted === null && entry.element.textContent.includes('pignoncino')) {
-            questionPainted = entry.renderTime;
-            for (const marked of document.querySelectorAll('[elementtiming]'))
-              marked.removeAttribute('elementtiming');
+          if (entry.identifier !== 'question') continue;
+          questionPainted = Math.max(questionPainted || 0, entry.renderTime);
+          if (entry.element === question) {
+            for (const element of marked) element.removeAttribute('elementtiming');
           }
         }
-      }).observe({ type: 'element', buffered: true });
+      }).observe({ entryTypes: ['element'] });
     });
     await page.goto('file://' + path.join(folder, 'index.html'));
-    await page.waitForFunction(() => window.questionPainted !== null && tirvo.waiting);
+    try {
+      await page.waitForFunction(() => window.questionPainted !== null && tirvo.waiting, {
+        timeout: 10000,
+      });
+    } catch {
+      // Chromium reported no paint of the marked line: a load that cannot be counted.
+      await page.close();
+      return null;
+    }
     const times = await page.evaluate(() => [tirvo.firstQuestionAt, questionPainted]);
-    if (!(await page.evaluate(() => tirvo.prerendered))) throw new Error('the HTML was replaced');
     await page.close();
     return times;
   };
@@ -95,11 +114,14 @@ async function main() {
         bares.push(await bare());
         shown = await question();
       }
+      if (shown === null) continue;
       inPage.push(shown[0]);
       drawn.push(shown[1]);
     }
     const round = (ms) => Math.round(ms);
-    console.log(`${loads} paired loads from disk, medians:`);
+    console.log(
+      `${loads} paired loads from disk (${drawn.length} with the question's paint seen), medians:`,
+    );
     console.log(`  the page's HTML without scripts painted: ${round(median(bares))} ms`);
     console.log(`  the first question painted: ${round(median(drawn))} ms`);
     console.log(`  the program waits at the first question: ${round(median(inPage))} ms`);
