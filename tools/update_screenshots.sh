@@ -5,7 +5,7 @@
 #   bash tools/build_web.sh && ctest --test-dir build-web   takes them)
 set -euo pipefail
 cd "$(dirname "$0")/.." && source tools/lib.sh
-shots=${1:-build-web}/screenshots
+shots=${1:-build-web}/screenshots/chromium
 for name in page page-phone; do
   [ -f "$shots/$name.png" ] ||
     fail "no $shots/$name.png: run the browser test first (ctest --test-dir ${1:-build-web})"

@@ -4,6 +4,42 @@
 // A console's width: a line up to this long is never broken, a longer one wraps.
 export const COLUMNS = 80;
 
+// How the page's HTML serialises a text: what an element's innerHTML gives for it.
+const escaped = (text) =>
+  text
+    .replace(/&/g, '&amp;')
+    .replace(/\u00a0/g, '&nbsp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;');
+
+// The console's inner HTML for `text`, as createConsoleText renders it into an empty box with
+// `blockLines` lines per block (the style sheet's --block-lines), and as the box's innerHTML
+// then serialises it. The build writes the program's first text into the page with it, so that
+// the page shows it before any script runs; keep it in step with endLine and render below.
+export function staticMarkup(text, blockLines) {
+  const parts = text.split('\n');
+  const openText = parts.pop();
+  const blocks = [];
+  let lines = null; // the last block of lines while it may take more: { text, count }
+  for (const line of parts) {
+    if (line.length > COLUMNS) {
+      blocks.push({ className: 'w', text: line });
+      lines = null;
+    } else if (lines && lines.count < blockLines) {
+      lines.text += line + '\n';
+      lines.count += 1;
+      if (lines.count === blockLines) lines.className = 'p full';
+    } else {
+      lines = { className: 'p', text: line + '\n', count: 1 };
+      blocks.push(lines);
+    }
+  }
+  blocks.push({ className: openText.length > COLUMNS ? 'w' : 'p', text: openText });
+  return blocks
+    .map((block) => `<div class="${block.className}">${escaped(block.text)}</div>`)
+    .join('');
+}
+
 // On the page, the lines that have ended are in blocks: runs of lines up to a console's width in
 // one text (`white-space: pre`, so they never break: the box scrolls sideways), each longer line
 // in a block of its own that wraps. The last line, which more text may continue, is an element of

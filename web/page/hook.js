@@ -9,6 +9,9 @@ export function createHook({ text, input, restart, focus }) {
     ended: false, // the program has returned
     question: null, // the name of the question that waits, while one does
     firstQuestionAt: null, // milliseconds from the start of the page's load to the first wait
+    // Whether the page's HTML held the program's first text (true), or another that the
+    // program's replaced (false); null until the program has first read.
+    prerendered: null,
     passes: [], // what the chart shows: the run's last two passes that wrote a table, oldest first
     chart: null, // the speed chart, once its script is read
     // What the console shows: the program's output and the echoed lines.

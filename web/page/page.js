@@ -5,13 +5,17 @@
 
 import { createAnswers, typeIntoField } from './answers.js';
 import { chartLoading } from './chart_loading.js';
-import { createConsoleText } from './console_text.js';
+import { createConsoleText, staticMarkup } from './console_text.js';
 import { createHook } from './hook.js';
 import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
-import { createProgram } from './program.js';
+import { createProgram, loadProgram } from './program.js';
 import { ANSWER_LABEL, ENDED_LINE, RESTART } from './texts.js';
+
+// For the page's developer, where the start screen in the page's HTML is not the program's.
+const PRERENDER_DIFFERS =
+  "tirvo: the start screen in the page's HTML is not the program's: build the page again";
 import { fitViewport } from './viewport.js';
 
 function openPage(window) {
@@ -87,9 +91,31 @@ function openPage(window) {
     tirvo.ended = true;
   }
 
+  // What the console showed when the current run started: the run before's text, which stays
+  // until the new run's first text replaces it, or the start screen from the page's HTML.
+  let shownBefore = 0;
+  // The program's text before its first read replaces what the console showed, in one go, with
+  // the lines typed since the run started after it; on the first run, the page's HTML had it
+  // already, which the page checks.
+  function showFirstText(text) {
+    const typedAhead = consoleText.text().slice(shownBefore);
+    if (consoleBox.classList.contains('start')) {
+      const blockLines = Number(getComputedStyle(consoleBox).getPropertyValue('--block-lines'));
+      const onPage = consoleBox.firstElementChild;
+      tirvo.prerendered = Boolean(onPage) && onPage.innerHTML === staticMarkup(text, blockLines);
+      if (!tirvo.prerendered) console.warn(PRERENDER_DIFFERS);
+      consoleBox.classList.remove('start');
+    }
+    consoleText.clear();
+    consoleText.show(text + typedAhead);
+    consoleText.render();
+  }
+
   const program = createProgram({
     consoleText,
     tirvo,
+    loaded: loadProgram(window),
+    onFirstText: showFirstText,
     onWait: startWaiting,
     onPass: showPass,
     onEnd: end,
@@ -110,7 +136,7 @@ function openPage(window) {
     tirvo.passes = [];
     if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     chartButton.hidden = true;
-    consoleText.clear();
+    shownBefore = consoleText.text().length;
     line.clear();
     answers.show(null);
     program.start();

@@ -5,6 +5,8 @@
 
 // What send() queues for the end of the input (Ctrl-D on an empty line).
 export const END_OF_INPUT = null;
+// The program's script beside the page.
+export const PROGRAM_SCRIPT = 'tirvo.js';
 // A run that has worked this long without waiting lets the page draw before it goes on.
 const SLICE_MS = 15;
 const RENDER_MS = 100;
@@ -17,10 +19,31 @@ export function latin1(bytes) {
   return text;
 }
 
-// `tirvo` is the page's hook, whose `waiting` and `question` follow the program's reads. The
-// program's waits, passes and end go to `onWait(asked)`, `onPass(pass)` and `onEnd()`; `asked`
-// is what the dialogue last said it asks (see web/main.cpp), or null.
-export function createProgram({ consoleText, tirvo, onWait, onPass, onEnd }) {
+// Reads the program's script once the page has been drawn, which its reading and compiling would
+// otherwise delay: that drawing shows the first question already, from the page's HTML. Gives a
+// promise of its createTirvo.
+export function loadProgram(window) {
+  const { document } = window;
+  return new Promise((resolve, reject) => {
+    const read = () => {
+      const script = document.createElement('script');
+      script.src = PROGRAM_SCRIPT;
+      script.onload = () => resolve(window.createTirvo);
+      script.onerror = reject;
+      document.head.append(script);
+    };
+    // A tab opened in the background draws nothing until it is shown.
+    if (document.visibilityState === 'hidden') setTimeout(read);
+    else requestAnimationFrame(() => setTimeout(read));
+  });
+}
+
+// `tirvo` is the page's hook, whose `waiting` and `question` follow the program's reads;
+// `loaded` a promise of the program's createTirvo. What a run writes before its first read goes
+// to `onFirstText(text)`, whole, and what it writes after to `consoleText`. The program's waits,
+// passes and end go to `onWait(asked)`, `onPass(pass)` and `onEnd()`; `asked` is what the
+// dialogue last said it asks (see web/main.cpp), or null.
+export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait, onPass, onEnd }) {
   let run = null; // the current run's state; a restart leaves the old one to the collector
 
   // Starts a new run, leaving the one before to stop at its next read.
@@ -31,14 +54,34 @@ export function createProgram({ consoleText, tirvo, onWait, onPass, onEnd }) {
       asked: null,
       sliceStart: performance.now(),
       ended: false,
+      firstText: '', // what the run wrote before its first read, until then
+      read: false, // the run has read, or ended
     };
     run = current;
     const live = () => run === current;
-    createTirvo({
+    const firstRead = () => {
+      if (current.read) return;
+      current.read = true;
+      if (live()) onFirstText(current.firstText);
+    };
+    const runProgram = (createTirvo) => {
+      if (!live()) return;
+      current.sliceStart = performance.now();
+      createTirvo(hooks(current, live, firstRead));
+    };
+    loaded.then(runProgram);
+  }
+
+  // What the program's run `current` calls (see web/main.cpp).
+  function hooks(current, live, firstRead) {
+    return {
       tirvoWrite(bytes) {
-        if (live()) consoleText.show(latin1(bytes));
+        if (!live()) return;
+        if (current.read) consoleText.show(latin1(bytes));
+        else current.firstText += latin1(bytes);
       },
       tirvoTake(capacity) {
+        firstRead();
         if (current.queue.length === 0) return new Uint8Array(0);
         // Nothing to read for a moment: the program's next read lets the page draw.
         if (performance.now() - current.sliceStart > SLICE_MS) return new Uint8Array(0);
@@ -79,11 +122,12 @@ export function createProgram({ consoleText, tirvo, onWait, onPass, onEnd }) {
         if (live()) onPass(pass);
       },
       tirvoEnded() {
+        firstRead();
         if (!live()) return;
         current.ended = true;
         onEnd();
       },
-    });
+    };
   }
 
   return {

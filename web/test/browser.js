@@ -3,55 +3,78 @@
 // until the program asks.
 
 import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-// ctest's SKIP_RETURN_CODE.
-const SKIPPED = 77;
+import { FIREFOX, launchFirefox } from './firefox.js';
+import { unavailable } from './skip.js';
+
+export { serve } from './server.js';
+export { unavailable };
 export const WAIT_TIMEOUT = 30000;
 
-// The browsers a test can drive: where each is installed, and how puppeteer-core starts it
-// with nothing that reaches for the network by itself. Each launch has a fresh profile, which
-// puppeteer removes when the browser closes. puppeteer-core drives Chromium over CDP; Firefox
-// (Debian's firefox-esr) it drives over WebDriver BiDi, started with `browser: 'firefox'` and
-// preferences of its own.
-const ENGINES = {
+// What some checks need that not every engine has: each engine lists those it has, and a check
+// that needs another is skipped there, with this reason in the test's output.
+export const FEATURES = {
+  cdp: "needs the Chrome DevTools Protocol (a phone keyboard's composition, touch events)",
+  longTasks: 'needs longtask entries, which only Chromium reports',
+  installability: "needs Chromium's own installability check (CDP)",
+  printMedia: 'needs the print media emulated, through CDP',
+  elementTiming: 'needs Element Timing, which only Chromium has',
+  clipboardPermission: 'needs the clipboard-read permission, which only Chromium grants',
+};
+
+// The browsers a test can drive: where each is installed, how puppeteer-core starts it with
+// nothing that reaches for the network by itself, and the features above it has. Each launch has
+// a fresh profile, which puppeteer removes when the browser closes. puppeteer-core drives Chromium
+// over CDP and Firefox (Debian's firefox-esr) over WebDriver BiDi.
+export const ENGINES = {
   chromium: {
     executable: process.env.TIRVO_CHROMIUM || '/usr/bin/chromium',
+    package: 'chromium',
+    features: Object.keys(FEATURES),
     start: (puppeteer, executable) =>
       puppeteer.launch({
         executablePath: executable,
         headless: true,
-        args: [
-          // Chromium's sandbox cannot start as root; for anyone else it stays.
-          ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-          '--disable-gpu',
-          '--disable-quic',
-          '--no-first-run',
-          '--disable-background-networking',
-          '--disable-component-update',
-          '--disable-sync',
-        ],
+        args: CHROMIUM_FLAGS,
       }),
+  },
+  firefox: {
+    executable: FIREFOX,
+    package: 'firefox-esr',
+    features: [],
+    start: (puppeteer) => launchFirefox({ puppeteer }),
   },
 };
 
-// Ends a test that cannot run: skipped on a developer's machine, a failure in CI (CI set).
-export function unavailable(what, remedy) {
-  if (process.env.CI) {
-    console.error(`${what}: the browser test cannot run, and in CI it must`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: ${what} (${remedy})`);
-  process.exit(SKIPPED);
+// Chromium's flags for this closed network; Lighthouse starts it with them too.
+export const CHROMIUM_FLAGS = [
+  // Chromium's sandbox cannot start as root; for anyone else it stays.
+  ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// The engine a test drives, named on its command line: chromium or firefox.
+export function engineNamed(name = 'chromium') {
+  if (!(name in ENGINES)) throw new Error(`no engine ${name}: ${Object.keys(ENGINES).join(', ')}`);
+  return { name, ...ENGINES[name] };
 }
+
+// A test's options where it needs `feature`: skipped, with the reason, in an engine without it.
+export const needs = (engine, feature) =>
+  engine.features.includes(feature) ? {} : { skip: `${engine.name} ${FEATURES[feature]}` };
 
 // puppeteer-core, found as CommonJS finds it (NODE_PATH, which ES modules' imports ignore), and
 // the engine's browser; a test that lacks either is unavailable.
-export function requirePuppeteer(remedy, engine = 'chromium') {
-  const { executable } = ENGINES[engine];
-  if (!fs.existsSync(executable)) unavailable(`no ${engine} at ${executable}`, remedy);
+export function requirePuppeteer(remedy, engine = ENGINES.chromium) {
+  const { executable } = engine;
+  if (!fs.existsSync(executable)) unavailable(`no browser at ${executable}`, remedy);
   try {
     return createRequire(import.meta.url)('puppeteer-core');
   } catch (error) {
@@ -60,49 +83,8 @@ export function requirePuppeteer(remedy, engine = 'chromium') {
 }
 
 // The engine's browser, headless.
-export function launch(puppeteer, { engine = 'chromium' } = {}) {
-  const { executable, start } = ENGINES[engine];
-  return start(puppeteer, executable);
-}
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// The page's folder `root` served at `folder` on 127.0.0.1, and `pages`, other paths of the same
-// origin, each with its HTML. Each file goes with its Last-Modified, as a static server sends it,
-// and `headers`. Gives the server, the page's URL, `served`: the page's files asked for, by name,
-// in order, and `replaced`: contents served in place of the files so named, as a new release.
-export async function serve(root, { folder = '/', pages = {}, headers = {} } = {}) {
-  const served = [];
-  const replaced = {};
-  const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (pathname in pages) {
-      response.writeHead(200, { 'Content-Type': TYPES['.html'] }).end(pages[pathname]);
-      return;
-    }
-    const name = pathname.startsWith(folder) ? pathname.slice(folder.length) || 'index.html' : null;
-    const file = name && path.join(root, path.normalize(name));
-    if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    served.push(name);
-    response.writeHead(200, {
-      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      'Last-Modified': fs.statSync(file).mtime.toUTCString(),
-      ...headers,
-    });
-    response.end(name in replaced ? replaced[name] : fs.readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  return { server, origin, url: origin + folder, served, replaced };
+export function launch(puppeteer, engine = ENGINES.chromium) {
+  return engine.start(puppeteer, engine.executable);
 }
 
 // The page opened from disk.

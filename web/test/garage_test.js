@@ -8,9 +8,11 @@
 // Each test opens its pages in a browser context of its own, so no service worker, cache or
 // permission of another test reaches it.
 //
-// Usage: node [--test-name-pattern=PATTERN] garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION
-// VERSION is project(VERSION), which names the service worker's cache. Exits 77 (skipped) when
-// chromium, pdftotext or puppeteer-core is missing, except in CI (CI set), where that is a failure.
+// Usage: node [--test-name-pattern=PATTERN] garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION [ENGINE]
+// VERSION is project(VERSION), which names the service worker's cache. ENGINE is chromium (the
+// default) or firefox: a check that needs what the engine lacks is skipped there, by name. Exits
+// 77 (skipped) when the browser, pdftotext or puppeteer-core is missing, except in CI (CI set),
+// where that is a failure.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -23,8 +25,10 @@ import zlib from 'node:zlib';
 import { LINK_COPIED } from '../page/texts.js';
 import {
   WAIT_TIMEOUT,
+  engineNamed,
   fileUrl,
   launch,
+  needs,
   openPage as open,
   requirePuppeteer,
   serve,
@@ -37,13 +41,14 @@ if (process.argv.length < 5)
   throw new Error('usage: node garage_test.js PAGE_DIR CONSOLE_PROGRAM VERSION');
 const [pageDir, consoleProgram] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const version = process.argv[4];
+const engine = engineNamed(process.argv[5]);
 const FOLDER = '/garage/tirvo/'; // the page's folder on the server: not the root
 const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, file by file
 // Two passes for the chart: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
-const REMEDY = 'bash tools/setup.sh chromium poppler-utils';
-const puppeteer = requirePuppeteer(REMEDY);
+const REMEDY = `bash tools/setup.sh ${engine.package} poppler-utils`;
+const puppeteer = requirePuppeteer(REMEDY, engine);
 try {
   execFileSync('pdftotext', ['-v'], { stdio: 'ignore' });
 } catch (error) {
@@ -54,7 +59,7 @@ let browser;
 let site; // the page's folder served, and a page of the same origin outside it
 let url;
 before(async () => {
-  browser = await launch(puppeteer);
+  browser = await launch(puppeteer, engine);
   site = await serve(pageDir, {
     folder: FOLDER,
     pages: { '/blank': '<!DOCTYPE html><title>-</title>' },
@@ -63,12 +68,12 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  site?.server.close();
+  await site?.close();
 });
 
-// A test with a browser context of its own, closed after it.
-function contextTest(name, body) {
-  test(name, async () => {
+// A test with a browser context of its own, closed after it; `options` are node:test's.
+function contextTest(name, body, options = {}) {
+  test(name, options, async () => {
     const context = await browser.createBrowserContext();
     try {
       await body(context);
@@ -160,25 +165,29 @@ function pngSize(file) {
 
 // Chromium installs nothing from a context of its own (an incognito one): this test, the only
 // one that uses the browser's default context, opens its page there.
-test('served: Chromium finds the page installable, its icons PNGs of their sizes', async () => {
-  const { page, problems } = await openPage(browser, url);
-  try {
-    const session = await page.createCDPSession();
-    const manifest = await session.send('Page.getAppManifest');
-    assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
-    assert.equal(manifest.url, url + 'manifest.webmanifest');
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, []);
-    const { icons, lang } = JSON.parse(manifest.data);
-    assert.equal(lang, 'it');
-    assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
-    for (const icon of icons)
-      assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
-    assert.deepEqual(problems, []);
-  } finally {
-    await page.close();
-  }
-});
+test(
+  'served: Chromium finds the page installable, its icons PNGs of their sizes',
+  needs(engine, 'installability'),
+  async () => {
+    const { page, problems } = await openPage(browser, url);
+    try {
+      const session = await page.createCDPSession();
+      const manifest = await session.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+      assert.equal(manifest.url, url + 'manifest.webmanifest');
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const { icons, lang } = JSON.parse(manifest.data);
+      assert.equal(lang, 'it');
+      assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+      for (const icon of icons)
+        assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  },
+);
 
 contextTest(
   "served: a service worker keeps every file of the page, the other releases' caches go",
@@ -301,7 +310,9 @@ contextTest('served: with the network gone, a reload shows the first question', 
   const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
   assert.equal(seen.text, first, 'the text at the first question');
   assert.ok(seen.question, 'a question waits');
-  assert.deepEqual(site.served, [], 'files read from the server while offline');
+  // Firefox asks for the service worker's script, offline too, to look for a new release.
+  const asked = site.served.filter((name) => engine.name !== 'firefox' || name !== 'sw.js');
+  assert.deepEqual(asked, [], 'files read from the server while offline');
 });
 
 const link = (answers) => url + '#a=' + answers.map(encodeURIComponent).join(',');
@@ -389,11 +400,14 @@ contextTest(
       ['12.000000000000002', '70.25', '3', '0'],
       ['16', '62', 'c', '5'],
     ];
-    await context.overridePermissions(site.origin, [
-      'clipboard-read',
-      'clipboard-write',
-      'clipboard-sanitized-write',
-    ]);
+    const readable = engine.features.includes('clipboardPermission');
+    if (readable) {
+      await context.overridePermissions(site.origin, [
+        'clipboard-read',
+        'clipboard-write',
+        'clipboard-sanitized-write',
+      ]);
+    }
     const { page, problems } = await openPage(context, url);
     // Where the browser has no share sheet; a phone's is checked below.
     await page.evaluate(() => delete Navigator.prototype.share);
@@ -435,7 +449,7 @@ contextTest(
       await page.evaluate(() => document.getElementById('share-status').textContent),
       LINK_COPIED,
     );
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), session.link);
+    assert.equal(await clipboardText(page, readable), session.link);
     assert.deepEqual(problems, []);
 
     // Opened, the link gives the same passes, numbers and all.
@@ -444,6 +458,26 @@ contextTest(
     assert.deepEqual(opened.problems, []);
   },
 );
+
+// What the clipboard holds: read by the page where the engine grants that, else pasted with
+// Ctrl+V into a scratch text area, as a rider would.
+async function clipboardText(page, readable) {
+  if (readable) return page.evaluate(() => navigator.clipboard.readText());
+  await page.evaluate(() => {
+    const scratch = document.createElement('textarea');
+    scratch.id = 'scratch-paste';
+    document.body.append(scratch);
+    scratch.focus();
+  });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  return page.evaluate(() => {
+    const scratch = document.getElementById('scratch-paste');
+    scratch.remove();
+    return scratch.value;
+  });
+}
 
 contextTest('"Condividi" uses the browser\'s share sheet where there is one', async (context) => {
   const { page, problems } = await openPage(context, link(['16', '62', 'c', '5']), { waits: 5 });
@@ -467,18 +501,19 @@ contextTest('"Condividi" uses the browser\'s share sheet where there is one', as
 
 const words = (text) => text.trim().split(/\s+/).join(' ');
 
+// The page of two passes, opened from their link.
+async function openTwoPasses(context) {
+  const answers = TWO_PASSES;
+  const opened = await openPage(context, url + '#a=' + answers.join(','), {
+    waits: answers.length + 1,
+  });
+  return opened;
+}
+
 contextTest(
-  'printed on A4: the whole text, dark on white, every table row on one line, the chart under it',
+  'printed: dark on white, no field or button, the chart under the text',
   async (context) => {
-    const answers = TWO_PASSES;
-    const { page, problems } = await openPage(context, url + '#a=' + answers.join(','), {
-      waits: answers.length + 1,
-    });
-    const { text, passes, share } = await page.evaluate(() => ({
-      text: tirvo.text(),
-      passes: tirvo.passes,
-      share: document.getElementById('share').textContent,
-    }));
+    const { page, problems } = await openTwoPasses(context);
     await page.emulateMediaType('print');
     const print = await page.evaluate(() => {
       const style = (selector) => getComputedStyle(document.querySelector(selector));
@@ -498,7 +533,20 @@ contextTest(
     assert.equal(print.background, 'rgb(255, 255, 255)');
     assert.deepEqual(print.shown, [], 'fields and buttons on paper');
     assert.ok(print.chartUnder, 'the chart is under the text');
+    assert.deepEqual(problems, []);
+  },
+  needs(engine, 'printMedia'),
+);
 
+contextTest(
+  'printed on A4: the whole text, every table row on one line, no button',
+  async (context) => {
+    const { page, problems } = await openTwoPasses(context);
+    const { text, passes, share } = await page.evaluate(() => ({
+      text: tirvo.text(),
+      passes: tirvo.passes,
+      share: document.getElementById('share').textContent,
+    }));
     const pdf = path.join(os.tmpdir(), `tirvo-print-${process.pid}.pdf`);
     try {
       await page.pdf({ path: pdf, format: 'A4' });

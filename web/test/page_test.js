@@ -10,10 +10,11 @@
 // Each test opens a page of its own, which must end it with no console error or warning, no
 // page error, no failed request and no violation of the page's policy.
 //
-// Usage: node [--test-name-pattern=PATTERN] page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR
+// Usage: node [--test-name-pattern=PATTERN] page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE]
 // TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place.
-// Screenshots go to OUTPUT_DIR. Exits 77 (skipped) when chromium or puppeteer-core is missing,
-// except in CI (CI set), where that is a failure.
+// Screenshots go to OUTPUT_DIR. ENGINE is chromium (the default) or firefox: a check that needs
+// what the engine lacks is skipped there, by name. Exits 77 (skipped) when the browser or
+// puppeteer-core is missing, except in CI (CI set), where that is a failure.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -21,14 +22,32 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { COLUMNS } from '../page/console_text.js';
+import { COLUMNS, staticMarkup } from '../page/console_text.js';
 import { ENDED_LINE, KMH, RESTART, RPM } from '../page/texts.js';
-import { WAIT_TIMEOUT, fileUrl, launch, openPage, requirePuppeteer, serve } from './browser.js';
+import {
+  WAIT_TIMEOUT,
+  engineNamed,
+  fileUrl,
+  launch,
+  needs,
+  openPage,
+  requirePuppeteer,
+  serve,
+  waitForWaits,
+} from './browser.js';
+import {
+  pageState,
+  runSession as runSessionIn,
+  sequence,
+  transcriptSteps as stepsOf,
+  transcriptsIn,
+} from './session.js';
 import { speedTables } from './tables.js';
 
 if (process.argv.length < 5)
-  throw new Error('usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR');
+  throw new Error('usage: node page_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE]');
 const [pageDir, transcriptDir, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const engine = engineNamed(process.argv[5]);
 // The page's policy is at least this strict.
 const POLICY = {
   'default-src': ["'self'"],
@@ -37,45 +56,26 @@ const POLICY = {
   'connect-src': ["'self'", 'data:'],
 };
 
-const puppeteer = requirePuppeteer('bash tools/setup.sh chromium; bash tools/build_web.sh');
+const puppeteer = requirePuppeteer(
+  `bash tools/setup.sh ${engine.package}; bash tools/build_web.sh`,
+  engine,
+);
 
 let browser;
 let site;
 before(async () => {
-  browser = await launch(puppeteer);
+  browser = await launch(puppeteer, engine);
   site = await serve(pageDir);
 });
 after(async () => {
   await browser?.close();
-  site?.server.close();
+  await site?.close();
 });
 fs.mkdirSync(outputDir, { recursive: true });
 
 // --- what a console shows
 
-const latin1 = (buffer) => buffer.toString('latin1');
-
-// A typed byte's echo: its ISO 8859-1 character, control bytes as cat -v shows them.
-function echoOf(text) {
-  let echo = '';
-  for (const character of text) {
-    const code = character.charCodeAt(0);
-    if (code < 0x20 || code === 0x7f) echo += '^' + String.fromCharCode(code ^ 0x40);
-    else if (code >= 0x80 && code < 0xa0) echo += 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
-    else echo += character;
-  }
-  return echo;
-}
-
-const transcriptFile = (name, suffix) =>
-  latin1(fs.readFileSync(path.join(transcriptDir, `${name}.${suffix}`)));
-
-const transcripts = fs
-  .readdirSync(transcriptDir)
-  .filter((f) => f.endsWith('.in'))
-  .map((f) => f.slice(0, -3))
-  .sort();
-assert.ok(transcripts.length > 0, `no transcripts in ${transcriptDir}`);
+const { names: transcripts, file: transcriptFile } = transcriptsIn(transcriptDir);
 
 // The line by which the program echoes the drive, learnt from a transcript whose rider typed a
 // known pinion and bell: the first line of its output that holds both. Finds in a text the last
@@ -107,37 +107,28 @@ const ORIGINS = [
 ];
 
 // A test on a page of its own, opened at `url()` (the field with the focus, the first question
-// waiting) and closed after it, with `beforeLoad` run in the page before its scripts. `body` gets
-// the page and the test's context.
-function pageTest(name, url, body, { viewport = DESKTOP, beforeLoad } = {}) {
-  test(name, async (t) => {
+// waiting, the start screen of the page's HTML kept) and closed after it, with `beforeLoad` run in
+// the page before its scripts. `body` gets the page and the test's context. `feature` names what
+// the test needs of the engine (FEATURES).
+function pageTest(name, url, body, { viewport = DESKTOP, beforeLoad, feature } = {}) {
+  test(name, feature ? needs(engine, feature) : {}, async (t) => {
     const { page, problems } = await openPage(browser, url(), {
       viewport,
       beforeLoad,
       focused: true,
     });
     try {
+      assert.equal(
+        await page.evaluate(() => tirvo.prerendered),
+        true,
+        "the page's HTML held the program's start screen",
+      );
       await body(page, t);
       assert.deepEqual(problems, [], 'console errors or warnings');
     } finally {
       await page.close();
     }
   });
-}
-
-// What the page shows and asks at a wait.
-function pageState() {
-  const field = document.getElementById('line');
-  return {
-    waits: tirvo.waits,
-    ended: tirvo.ended,
-    question: tirvo.question,
-    text: tirvo.text(),
-    label: field.getAttribute('aria-label'),
-    inputMode: field.inputMode,
-    enterKeyHint: field.enterKeyHint,
-    answers: [...document.querySelectorAll('#answers button')].map((b) => b.dataset.answer),
-  };
 }
 
 const waitFor = (page, predicate, argument) =>
@@ -153,67 +144,22 @@ const frame = (page, ms) =>
     ms,
   );
 
-// One session of the program: `steps` are what the rider does at each wait, in order, each
-// with the echo it leaves. At every wait the console must show the expected output up to that
-// point with the echoes so far, and the field be labelled by the question then on screen; at the
-// end the whole of it, and the page's one closing line. `since` is the count of waits before the
-// run started. With `endOfInput`, Ctrl-D on an empty line follows the steps whenever the program
-// waits for more, as the end of a file does. `atWait` checks the page at each wait.
-async function runSession(
-  page,
-  name,
-  output,
-  steps,
-  { since = 0, endOfInput = false, atWait } = {},
-) {
-  let shown = ''; // what the console must show so far
-  let position = 0; // how much of the program's output is in it
-  let waits = since;
-  let step = 0;
-  for (;;) {
-    try {
-      await waitFor(page, (n) => tirvo.waits > n || tirvo.ended, waits);
-    } catch (error) {
-      const text = await page.evaluate(() => tirvo.text());
-      throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`);
-    }
-    const state = await page.evaluate(pageState);
-    if (state.ended) break;
-    waits = state.waits;
-    const at = `${name}: wait ${step + 1}`;
-    assert.equal(state.text.slice(0, shown.length), shown, `${at}: the text so far`);
-    const written = state.text.slice(shown.length);
-    assert.equal(written, output.slice(position, position + written.length), `${at}: the output`);
-    assert.ok(state.question, `${at}: a question waits`);
-    if (written !== '') {
-      assert.ok(state.text.trimEnd().endsWith(state.label), `${at}: labelled "${state.label}"`);
-    }
-    if (atWait) await atWait(state, at);
-    // After the end of input the program never reads again: one wait for a number that could go
-    // on and the final wait are the most it can still have.
-    assert.ok(
-      step < steps.length + (endOfInput ? 2 : 0),
-      `${name}: the program waits once more than a console would`,
-    );
-    const action = step < steps.length ? steps[step] : { act: controlD, echo: '' };
-    shown = state.text + action.echo;
-    position += written.length;
-    await action.act(page, state);
-    step += 1;
-  }
-  assert.ok(step >= steps.length, `${name}: the program ended before all the input was typed`);
-  shown += output.slice(position);
-  const ending = (shown.endsWith('\n') || shown === '' ? '' : '\n') + ENDED_LINE;
-  assert.equal(
-    await page.evaluate(() => tirvo.text()),
-    shown + ending,
-    `${name}: the text at the end`,
+// One session of the program in `page` (see session.js's runSession); Ctrl-D ends the input.
+const runSession = (page, name, output, steps, options = {}) =>
+  runSessionIn(
+    {
+      driver: page,
+      until: (predicate, argument) => waitFor(page, predicate, argument),
+      state: () => page.evaluate(pageState),
+      text: () => page.evaluate(() => tirvo.text()),
+    },
+    name,
+    output,
+    steps,
+    { controlD, ...options },
   );
-}
 
 // --- the rider's actions
-
-const keyboardTypes = (text) => /^[\x20-\x7e]*$/.test(text);
 
 const press = (key) => async (page) => page.keyboard.press(key);
 // Typed keys go to the field, which has kept the focus since the first question.
@@ -221,49 +167,60 @@ const typeKeys = (text) => async (page) => {
   assert.ok(await page.evaluate(() => document.activeElement.id === 'line'), 'the field has focus');
   await page.keyboard.type(text);
 };
-// A paste into the field, as the clipboard gives it, line ends and all.
-const paste = (text) => async (page) =>
-  page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document
-      .getElementById('line')
-      .dispatchEvent(
-        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
-      );
-  }, text);
-const controlD = async (page) => {
+const withControl = (code) => async (page) => {
   await page.keyboard.down('Control');
-  await page.keyboard.press('KeyD');
+  await page.keyboard.press(code);
   await page.keyboard.up('Control');
+};
+const controlD = withControl('KeyD');
+// A paste into the field, as the clipboard gives it, line ends and all. Where the engine lets a
+// page's paste event carry data, the event alone; elsewhere (Firefox) the clipboard the real way:
+// copied from a scratch text area with Ctrl+C (its copy event puts the text in as it is, line
+// ends included), pasted into the field with Ctrl+V.
+const paste = (text) => async (page) => {
+  if (engine.features.includes('cdp')) {
+    await page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document
+        .getElementById('line')
+        .dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+        );
+    }, text);
+    return;
+  }
+  await page.evaluate((t) => {
+    const scratch = document.createElement('textarea');
+    scratch.id = 'scratch-copy';
+    scratch.value = 'x';
+    scratch.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', t);
+      event.preventDefault();
+    });
+    document.body.append(scratch);
+    scratch.select();
+  }, text);
+  await withControl('KeyC')(page);
+  await page.evaluate(() => {
+    document.getElementById('scratch-copy').remove();
+    document.getElementById('line').focus();
+  });
+  await withControl('KeyV')(page);
 };
 // Bytes that no key gives go in through the page's own call for them.
 const enterBytes = (text) => async (page) => page.evaluate((t) => tirvo.input(t), text);
-const sequence =
-  (...actions) =>
-  async (page, state) => {
-    for (const action of actions) await action(page, state);
-  };
 // A line typed and sent with Enter.
 const line = (text) => ({ act: sequence(typeKeys(text), press('Enter')), echo: text + '\n' });
 
-// A transcript's input typed a line at a time: each line and Enter; a last line without its
-// newline, then Ctrl-D, which at a console sends the line as it is. `answer` types a line.
-function transcriptSteps(input, answer = (text) => sequence(typeKeys(text), press('Enter'))) {
-  const steps = [];
-  for (const line of input.match(/[^\n]*\n|[^\n]+$/g) || []) {
-    const content = line.endsWith('\n') ? line.slice(0, -1) : line;
-    if (line.endsWith('\n') && keyboardTypes(content)) {
-      steps.push({ act: answer(content), echo: content + '\n' });
-    } else if (line.endsWith('\n')) {
-      steps.push({ act: enterBytes(line), echo: echoOf(content) + '\n' });
-    } else {
-      const typing = keyboardTypes(content) ? typeKeys(content) : enterBytes(content);
-      steps.push({ act: sequence(typing, controlD), echo: echoOf(content) });
-    }
-  }
-  return steps;
-}
+const KEYS = {
+  line: (text) => sequence(typeKeys(text), press('Enter')),
+  type: typeKeys,
+  controlD,
+  bytes: enterBytes,
+};
+// A transcript's input typed a line at a time (see session.js); `answer` types a line.
+const transcriptSteps = (input, answer) => stepsOf(input, KEYS, answer);
 
 async function runTranscript(page, name, options = {}) {
   const steps = transcriptSteps(transcriptFile(name, 'in'), options.answer);
@@ -541,25 +498,22 @@ function chartTests(origin, url) {
     url,
     async (page) => {
       await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
-      // The page's texts are the test's, handed in: the page defines no global of them.
-      const point = await page.evaluate(
-        (rpm, kmh) => {
-          const plot = tirvo.chart.plot;
-          const box = plot.over.getBoundingClientRect();
-          const pass = tirvo.passes[1];
-          const gear = pass.gears[2];
-          return {
-            x: box.x + plot.valToPos(pass.rpms[14], 'x'),
-            y: box.y + plot.valToPos(gear.speeds[14], 'y'),
-            expected: `${gear.name}: ${pass.rpms[14]} ${rpm}, ${gear.cells[14]} ${kmh}`,
-          };
-        },
-        RPM,
-        KMH,
-      );
+      const point = await page.evaluate(() => {
+        const plot = tirvo.chart.plot;
+        const box = plot.over.getBoundingClientRect();
+        const pass = tirvo.passes[1];
+        const gear = pass.gears[2];
+        return {
+          x: box.x + plot.valToPos(pass.rpms[14], 'x'),
+          y: box.y + plot.valToPos(gear.speeds[14], 'y'),
+          gear: gear.name,
+          rpm: pass.rpms[14],
+          cell: gear.cells[14],
+        };
+      });
       await page.mouse.move(point.x, point.y);
       const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
-      assert.equal(tip, point.expected);
+      assert.equal(tip, `${point.gear}: ${point.rpm} ${RPM}, ${point.cell} ${KMH}`);
       if (origin === 'file') await page.screenshot({ path: path.join(outputDir, 'page.png') });
     },
   );
@@ -638,19 +592,25 @@ function longPasteTest(url) {
     await ended(page);
     return session.tasks;
   };
-  pageTest('file: a paste of 300 passes leaves no task longer than 100 ms', url, async (page) => {
-    const longest = (tasks) => Math.max(0, ...tasks);
-    let tasks = await pasteSession(page);
-    if (longest(tasks) > 100) {
-      const { waits } = await page.evaluate(pageState);
-      await page.evaluate(() => tirvo.focus());
-      await page.keyboard.press('Enter');
-      await waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
-      const again = await pasteSession(page);
-      if (longest(again) < longest(tasks)) tasks = again;
-    }
-    assert.ok(longest(tasks) <= 100, `long tasks of ${tasks.join(', ')} ms`);
-  });
+  const options = { feature: 'longTasks' };
+  pageTest(
+    'file: a paste of 300 passes leaves no task longer than 100 ms',
+    url,
+    async (page) => {
+      const longest = (tasks) => Math.max(0, ...tasks);
+      let tasks = await pasteSession(page);
+      if (longest(tasks) > 100) {
+        const { waits } = await page.evaluate(pageState);
+        await page.evaluate(() => tirvo.focus());
+        await page.keyboard.press('Enter');
+        await waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
+        const again = await pasteSession(page);
+        if (longest(again) < longest(tasks)) tasks = again;
+      }
+      assert.ok(longest(tasks) <= 100, `long tasks of ${tasks.join(', ')} ms`);
+    },
+    options,
+  );
 }
 
 // --- what the rider needs beyond the text
@@ -942,10 +902,12 @@ const composeKeys = (text) => async (page) => {
   await page.keyboard.press('Enter');
 };
 
-// A line answered on a phone: with its button where the question offers it, else composed.
+// A line answered on a phone: with its button where the question offers it, else composed on its
+// keyboard where the engine can, typed elsewhere.
 const phoneAnswer = (line) => async (page, state) => {
   if (state.answers.includes(line)) await page.tap(`#answers button[data-answer="${line}"]`);
-  else await composeKeys(line)(page);
+  else if (engine.features.includes('cdp')) await composeKeys(line)(page);
+  else await sequence(typeKeys(line), press('Enter'))(page);
 };
 
 // What a rider needs on a phone, at every wait: the field on screen, the number pad at the
@@ -1034,63 +996,72 @@ const PHONES = [
 function phoneTests(view, size) {
   const viewport = { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
   const url = ORIGINS[0][1];
-  const phoneTest = (name, body) => pageTest(`${view}: ${name}`, url, body, { viewport });
+  const phoneTest = (name, body, feature) =>
+    pageTest(`${view}: ${name}`, url, body, { viewport, feature });
   const options = (page) => ({
     answer: phoneAnswer,
     atWait: (state, at) => phoneWait(page, state, at),
   });
 
-  phoneTest('a session composed on a phone keyboard and tapped on the buttons', async (page) => {
-    await page.evaluate(`window.consoleLines = ${consoleLines}`);
-    await runTranscript(page, 'pass_layout_4', options(page));
-    const layout = await page.evaluate(consoleLayout, COLUMNS);
-    assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
-    assert.ok(layout.lines > 100);
-    assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
-    assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
-    assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
-  });
+  phoneTest(
+    'a session composed on a phone keyboard and tapped on the buttons',
+    async (page) => {
+      await page.evaluate(`window.consoleLines = ${consoleLines}`);
+      await runTranscript(page, 'pass_layout_4', options(page));
+      const layout = await page.evaluate(consoleLayout, COLUMNS);
+      assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
+      assert.ok(layout.lines > 100);
+      assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
+      assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
+      assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
+    },
+    'cdp',
+  );
 
-  phoneTest("a touch drag scrolls back to the first table's header", async (page) => {
-    await page.evaluate(`window.consoleLines = ${consoleLines}`);
-    await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
-    await ended(page);
-    const { text, rpms } = await page.evaluate(() => ({
-      text: tirvo.text(),
-      rpms: tirvo.passes[0].rpms,
-    }));
-    const { header } = speedTables(text, rpms)[0];
-    const cdp = await page.createCDPSession();
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('console').getBoundingClientRect();
-      return { x: r.left + r.width / 2, top: r.top + 10, bottom: r.bottom - 10 };
-    });
-    const headerShown = () =>
-      page.evaluate((header) => {
-        const line = window.consoleLines().find((l) => l.text === header).rects[0];
-        const box = document.getElementById('console').getBoundingClientRect();
-        return line.top >= box.top && line.bottom <= box.bottom;
-      }, header);
-    assert.equal(await headerShown(), false, 'the header is on screen before the drag');
-    // Drags of half the box's height, so the header cannot be passed over.
-    const distance = (box.bottom - box.top) / 2;
-    for (let drag = 0; drag < 40 && !(await headerShown()); drag++) {
-      const point = (y) => [{ x: box.x, y }];
-      await cdp.send('Input.dispatchTouchEvent', {
-        type: 'touchStart',
-        touchPoints: point(box.top),
+  phoneTest(
+    "a touch drag scrolls back to the first table's header",
+    async (page) => {
+      await page.evaluate(`window.consoleLines = ${consoleLines}`);
+      await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
+      await ended(page);
+      const { text, rpms } = await page.evaluate(() => ({
+        text: tirvo.text(),
+        rpms: tirvo.passes[0].rpms,
+      }));
+      const { header } = speedTables(text, rpms)[0];
+      const cdp = await page.createCDPSession();
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('console').getBoundingClientRect();
+        return { x: r.left + r.width / 2, top: r.top + 10, bottom: r.bottom - 10 };
       });
-      for (let step = 1; step <= 8; step++) {
+      const headerShown = () =>
+        page.evaluate((header) => {
+          const line = window.consoleLines().find((l) => l.text === header).rects[0];
+          const box = document.getElementById('console').getBoundingClientRect();
+          return line.top >= box.top && line.bottom <= box.bottom;
+        }, header);
+      assert.equal(await headerShown(), false, 'the header is on screen before the drag');
+      // Drags of half the box's height, so the header cannot be passed over.
+      const distance = (box.bottom - box.top) / 2;
+      for (let drag = 0; drag < 40 && !(await headerShown()); drag++) {
+        const point = (y) => [{ x: box.x, y }];
         await cdp.send('Input.dispatchTouchEvent', {
-          type: 'touchMove',
-          touchPoints: point(box.top + (distance * step) / 8),
+          type: 'touchStart',
+          touchPoints: point(box.top),
         });
+        for (let step = 1; step <= 8; step++) {
+          await cdp.send('Input.dispatchTouchEvent', {
+            type: 'touchMove',
+            touchPoints: point(box.top + (distance * step) / 8),
+          });
+        }
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       }
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    }
-    assert.equal(await headerShown(), true, 'the header is not on screen after the drags');
-    await cdp.detach();
-  });
+      assert.equal(await headerShown(), true, 'the header is not on screen after the drags');
+      await cdp.detach();
+    },
+    'cdp',
+  );
 
   phoneTest('tooth errors, option answers and "s" on the buttons', (page) =>
     runTranscript(page, 'tooth_errors', options(page)),
@@ -1124,6 +1095,211 @@ function phoneTests(view, size) {
   });
 }
 
+// --- the start screen in the page's HTML
+
+// The console's text as the page's HTML gave it, before any script: the wrapper's inner HTML, the
+// box's blocks' size, and its last line, as laid out.
+function staticConsole() {
+  const box = document.getElementById('console');
+  const wrapper = box.firstElementChild;
+  const last = wrapper && wrapper.lastElementChild;
+  const inBox = last && last.getBoundingClientRect();
+  const outer = box.getBoundingClientRect();
+  return {
+    start: box.classList.contains('start'),
+    markup: wrapper ? wrapper.innerHTML : '',
+    blockLines: Number(getComputedStyle(box).getPropertyValue('--block-lines')),
+    lastLine: last ? last.textContent : '',
+    inView:
+      Boolean(last) &&
+      inBox.top >= outer.top &&
+      inBox.bottom <= outer.bottom &&
+      inBox.bottom <= window.innerHeight &&
+      inBox.left >= outer.left,
+  };
+}
+
+// Opens the served page with the files `held` held back by the server, without waiting for its
+// load; gives the page, what it reports, and release(), which lets the files go.
+async function openHeld(held) {
+  // A server of its own: its origin's files are in no browser cache yet.
+  const scratch = await serve(pageDir);
+  const releases = held.map((name) => scratch.hold(name));
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn')
+      problems.push(`console: ${message.text()}`);
+  });
+  await page.evaluateOnNewDocument(() => {
+    window.firstPaint = null;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.name === 'first-contentful-paint') window.firstPaint = entry.startTime;
+      }
+    }).observe({ type: 'paint', buffered: true });
+  });
+  await page.setViewport(DESKTOP);
+  const loading = page.goto(scratch.url, { waitUntil: 'load' });
+  return {
+    page,
+    problems,
+    release: async () => {
+      for (const release of releases) release();
+      await loading;
+    },
+    close: async () => {
+      for (const release of releases) release();
+      await page.close();
+      await scratch.close();
+    },
+  };
+}
+
+function startScreenTests() {
+  test("server: the page's HTML alone paints the first question, in view, as the program writes it", async () => {
+    const { page, problems, release, close } = await openHeld(['page.js', 'tirvo.js']);
+    try {
+      // Painted with no script run: the first paint holds what is laid out now.
+      await waitFor(page, () => window.firstPaint !== null && !window.tirvo);
+      const before = await page.evaluate(staticConsole);
+      await release();
+      await waitForWaits(page, 1);
+      const first = await page.evaluate(() => tirvo.text());
+      assert.ok(before.start, 'the console is of the class "start"');
+      assert.equal(before.markup, staticMarkup(first, before.blockLines), "the program's text");
+      assert.equal(before.lastLine, first.split('\n').at(-1), 'the last line is the question');
+      assert.ok(before.inView, 'the question is in view at the end of the console');
+      const after = await page.evaluate(() => ({
+        prerendered: tirvo.prerendered,
+        markup: document.getElementById('console').innerHTML,
+      }));
+      assert.equal(after.prerendered, true);
+      assert.equal(after.markup, before.markup, 'the page renders the text as the HTML had it');
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test('server: lines typed before the program runs wait for it, echoed after the question', async () => {
+    const { page, problems, release, close } = await openHeld(['tirvo.js']);
+    try {
+      await waitFor(page, () => window.tirvo && document.getElementById('line'));
+      const before = await page.evaluate(staticConsole);
+      const [pinion, bell] = transcriptFile('pass_layout_4', 'in').split('\n');
+      await page.focus('#line');
+      for (const answer of [pinion, bell]) {
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      assert.equal(await page.evaluate(() => tirvo.waits), 0, 'the program has not run');
+      await release();
+      await question(page, 'gearbox_layout');
+      const { text, waits, prerendered } = await page.evaluate(pageState);
+      const output = transcriptFile('pass_layout_4', 'out');
+      // The question in the page's HTML, the lines typed after it, then the program goes on.
+      const shown = text.indexOf(`${pinion}\n${bell}\n`);
+      assert.ok(shown > 0, `no typed lines in ${text.slice(-300)}`);
+      const echoed = text.slice(0, shown) + text.slice(shown + pinion.length + bell.length + 2);
+      assert.equal(echoed, output.slice(0, echoed.length), 'the program read the typed lines');
+      assert.ok(text.slice(0, shown).endsWith(before.lastLine), 'the lines follow the question');
+      assert.equal(waits, 1, 'the program waited only at the layout question');
+      assert.equal(prerendered, true);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("server: a start screen in the HTML that is not the program's is replaced, and said", async () => {
+    const html = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+    const changed = html.replace('pignoncino', 'pignone');
+    assert.notEqual(changed, html, 'no question in the HTML to change');
+    const scratch = await serve(pageDir, { pages: { '/changed.html': changed } });
+    try {
+      const { page, problems } = await openPage(browser, scratch.origin + '/changed.html');
+      const seen = await page.evaluate(() => ({
+        prerendered: tirvo.prerendered,
+        text: tirvo.text(),
+        markup: document.getElementById('console').innerHTML,
+        blockLines: Number(
+          getComputedStyle(document.getElementById('console')).getPropertyValue('--block-lines'),
+        ),
+      }));
+      await page.close();
+      assert.equal(seen.prerendered, false);
+      assert.ok(seen.text.endsWith('pignoncino: '), seen.text.slice(-60));
+      assert.ok(transcriptFile('pass_layout_4', 'out').startsWith(seen.text));
+      assert.equal(seen.markup, staticMarkup(seen.text, seen.blockLines), "the program's text");
+      assert.equal(problems.length, 1, problems.join('\n'));
+      assert.match(problems[0], /not the program's/);
+    } finally {
+      await scratch.close();
+    }
+  });
+
+  // The page's first contentful paint is the question's (Element Timing of its line), and the work
+  // that follows it leaves no task over 50 ms, up to the chart drawn. A task's length is the
+  // machine's as well as the page's: the best of three loads counts.
+  test(
+    'file: the first paint holds the question, and no task after it is over 50 ms',
+    needs(engine, 'longTasks'),
+    async () => {
+      const loads = [];
+      for (let load = 0; load < 3; load++) {
+        const { page, problems } = await openPage(browser, fileUrl(pageDir), {
+          beforeLoad: () => {
+            window.timing = { question: null, paint: null, tasks: [] };
+            // The console's last child, marked for Element Timing as the parser adds it (a block
+            // until the question's line comes: the latest of their paints is the question's),
+            // unmarked once the question's paint is seen: the page compares its HTML with the
+            // program's text.
+            const marked = new Set();
+            let question = null;
+            const marking = new MutationObserver(() => {
+              const last = document.querySelector('#console.start > div > div:last-child');
+              if (last && !marked.has(last)) {
+                marked.add(last);
+                last.setAttribute('elementtiming', 'question');
+              }
+              if (!document.getElementById('entry')) return;
+              marking.disconnect();
+              question = last;
+            });
+            marking.observe(document, { childList: true, subtree: true });
+            new PerformanceObserver((list) => {
+              for (const entry of list.getEntries()) {
+                if (entry.identifier === 'question') {
+                  timing.question = Math.max(timing.question || 0, entry.renderTime);
+                  if (entry.element === question)
+                    for (const element of marked) element.removeAttribute('elementtiming');
+                } else if (entry.name === 'first-contentful-paint') timing.paint = entry.startTime;
+                else if (entry.entryType === 'longtask')
+                  timing.tasks.push({ start: entry.startTime, duration: entry.duration });
+              }
+            }).observe({ entryTypes: ['element', 'paint', 'longtask'] });
+          },
+        });
+        await chartDrawn(page);
+        await frame(page, 200);
+        const timing = await page.evaluate(() => window.timing);
+        await page.close();
+        assert.deepEqual(problems, [], JSON.stringify(timing));
+        assert.ok(timing.question !== null && timing.paint !== null, JSON.stringify(timing));
+        assert.ok(
+          Math.abs(timing.question - timing.paint) < 1,
+          `the question painted at ${timing.question} ms, the first paint at ${timing.paint} ms`,
+        );
+        const after = timing.tasks.filter((task) => task.start + task.duration > timing.paint);
+        loads.push(after.map((task) => Math.round(task.duration)));
+        if (after.every((task) => task.duration <= 50)) return;
+      }
+      assert.fail(`tasks over 50 ms after the first paint, in each load: ${JSON.stringify(loads)}`);
+    },
+  );
+}
+
 // --- the tests, in the order they run
 
 for (const [origin, url] of ORIGINS) {
@@ -1134,5 +1310,6 @@ for (const [origin, url] of ORIGINS) {
     longPasteTest(url);
   }
 }
+startScreenTests();
 accessTests('desktop', DESKTOP);
 for (const [view, size] of PHONES) phoneTests(view, size);

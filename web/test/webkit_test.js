@@ -13,32 +13,27 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { serve } from './server.js';
+import {
+  keyboardTypes,
+  pageState,
+  runSession as runSessionIn,
+  transcriptSteps as stepsOf,
+  transcriptsIn,
+} from './session.js';
+import { unavailable as skipped } from './skip.js';
 import { KEYS, WEBKIT_DRIVER, findMiniBrowser, startDriver } from './webdriver.js';
 
-const SKIPPED = 77;
 const [pageDir, transcriptDir] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const version = process.argv[4] || '';
-const ENDED_LINE =
-  'Programma terminato: premi Invio o \u00abRicomincia\u00bb per una nuova sessione.';
-const FIRST_QUESTION = 'Inserisci il numero dei denti del pignoncino: ';
 const WAIT_TIMEOUT = 30000;
 // Two passes for the chart and the link: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
-// Ends a test that cannot run: skipped (77) on a developer's machine, a failure in CI (CI set).
-function unavailable(what) {
-  const remedy = 'apt-get install webkit2gtk-driver xvfb';
-  if (process.env.CI) {
-    console.error(`${what}: the WebKit test cannot run, and in CI it must`);
-    process.exit(1);
-  }
-  console.log(`SKIPPED: ${what} (${remedy})`);
-  process.exit(SKIPPED);
-}
+const unavailable = (what) => skipped(what, 'bash tools/setup.sh webkit2gtk-driver xvfb');
 
 function onPath(program) {
   try {
@@ -55,100 +50,9 @@ if (!miniBrowser) unavailable('no MiniBrowser of webkit2gtk-4.*');
 if (!process.env.DISPLAY && !onPath('xvfb-run')) unavailable('no DISPLAY and no xvfb-run');
 assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}`);
 
-// --- what a console shows
-
-const latin1 = (buffer) => buffer.toString('latin1');
-
-// A typed byte's echo: its ISO 8859-1 character, control bytes as cat -v shows them.
-function echoOf(text) {
-  let echo = '';
-  for (const character of text) {
-    const code = character.charCodeAt(0);
-    if (code < 0x20 || code === 0x7f) echo += '^' + String.fromCharCode(code ^ 0x40);
-    else if (code >= 0x80 && code < 0xa0) echo += 'M-^' + String.fromCharCode((code - 0x80) ^ 0x40);
-    else echo += character;
-  }
-  return echo;
-}
-
-const transcriptFile = (name, suffix) => {
-  const text = latin1(fs.readFileSync(path.join(transcriptDir, `${name}.${suffix}`)));
-  return suffix === 'out' && version ? text.replaceAll('@TIRVO_VERSION@', version) : text;
-};
-
-const transcripts = fs
-  .readdirSync(transcriptDir)
-  .filter((f) => f.endsWith('.in'))
-  .map((f) => f.slice(0, -3))
-  .sort();
-assert.ok(transcripts.length > 0, `no transcripts in ${transcriptDir}`);
-assert.ok(
-  !transcriptFile(transcripts[0], 'out').includes('@TIRVO_VERSION@'),
-  'the expected outputs name no version: give VERSION',
-);
-
-// --- the page
-
-// What the page shows and asks at a wait.
-function pageState() {
-  return {
-    waits: tirvo.waits,
-    ended: tirvo.ended,
-    question: tirvo.question,
-    text: tirvo.text(),
-    label: document.getElementById('line').getAttribute('aria-label'),
-    answers: [...document.querySelectorAll('#answers button')].map((b) => b.dataset.answer),
-  };
-}
-
-// One session of the program: `steps` are what the rider does at each wait, in order, each with
-// the echo it leaves. At every wait the console must show the expected output up to that point
-// with the echoes so far; at the end the whole of it, and the page's one closing line. `since` is
-// the count of waits before the run started. Ctrl-D on an empty line follows the steps whenever
-// the program waits for more, as the end of a file does.
-async function runSession(session, name, output, steps, since) {
-  let shown = ''; // what the console must show so far
-  let position = 0; // how much of the program's output is in it
-  let waits = since;
-  let step = 0;
-  for (;;) {
-    await session.waitFor(
-      (n) => tirvo.waits > n || tirvo.ended,
-      {
-        timeout: WAIT_TIMEOUT,
-        what: `${name}: a wait after step ${step}`,
-      },
-      waits,
-    );
-    const state = await session.execute(pageState);
-    if (state.ended) break;
-    waits = state.waits;
-    const at = `${name}: wait ${step + 1}`;
-    assert.equal(state.text.slice(0, shown.length), shown, `${at}: the text so far`);
-    const written = state.text.slice(shown.length);
-    assert.equal(written, output.slice(position, position + written.length), `${at}: the output`);
-    assert.ok(state.question, `${at}: a question waits`);
-    if (written !== '') {
-      assert.ok(state.text.trimEnd().endsWith(state.label), `${at}: labelled "${state.label}"`);
-    }
-    // After the end of input the program never reads again: one wait for a number that could go
-    // on and the final wait are the most it can still have.
-    assert.ok(step < steps.length + 2, `${name}: the program waits once more than a console would`);
-    const action = step < steps.length ? steps[step] : { act: controlD, echo: '' };
-    shown = state.text + action.echo;
-    position += written.length;
-    await action.act(session, state);
-    step += 1;
-  }
-  assert.ok(step >= steps.length, `${name}: the program ended before all the input was typed`);
-  shown += output.slice(position);
-  const ending = (shown.endsWith('\n') || shown === '' ? '' : '\n') + ENDED_LINE;
-  assert.equal(await session.execute(() => tirvo.text()), shown + ending, `${name}: at the end`);
-}
+const { names: transcripts, file: transcriptFile } = transcriptsIn(transcriptDir, version);
 
 // --- the rider's actions
-
-const keyboardTypes = (text) => /^[\x20-\x7e]*$/.test(text);
 
 // Keys typed into the field.
 const typeKeys = (keys) => async (session) => (await session.find('#line')).sendKeys(keys);
@@ -164,39 +68,28 @@ const tapOrType = (line) => async (session, state) => {
   }
 };
 
-// A transcript's input typed a line at a time: each line and Enter; a last line without its
-// newline, then Ctrl-D, which at a console sends the line as it is. `answer` gives a line.
-function transcriptSteps(input, answer = (line) => typeKeys(line + KEYS.enter)) {
-  const steps = [];
-  for (const line of input.match(/[^\n]*\n|[^\n]+$/g) || []) {
-    const content = line.endsWith('\n') ? line.slice(0, -1) : line;
-    if (line.endsWith('\n') && keyboardTypes(content)) {
-      steps.push({ act: answer(content), echo: content + '\n' });
-    } else if (line.endsWith('\n')) {
-      steps.push({ act: enterBytes(line), echo: echoOf(content) + '\n' });
-    } else if (keyboardTypes(content)) {
-      steps.push({ act: typeKeys(content + KEYS.control + 'd' + KEYS.release), echo: content });
-    } else {
-      const typing = enterBytes(content);
-      steps.push({
-        act: async (session) => {
-          await typing(session);
-          await controlD(session);
-        },
-        echo: echoOf(content),
-      });
-    }
-  }
-  return steps;
-}
+const ACTIONS = {
+  line: (text) => typeKeys(text + KEYS.enter),
+  // A line typed and Ctrl-D in one go, where the keys type it.
+  type: (text) => (keyboardTypes(text) ? typeKeys(text) : enterBytes(text)),
+  controlD,
+  bytes: enterBytes,
+};
 
+// One session in `session` (see session.js's runSession), with Ctrl-D at the end of the input.
 const runTranscript = (session, name, since, answer) =>
-  runSession(
-    session,
+  runSessionIn(
+    {
+      driver: session,
+      until: (predicate, argument, what) =>
+        session.waitFor(predicate, { timeout: WAIT_TIMEOUT, what: `${name}: ${what}` }, argument),
+      state: () => session.execute(pageState),
+      text: () => session.execute(() => tirvo.text()),
+    },
     name,
     transcriptFile(name, 'out'),
-    transcriptSteps(transcriptFile(name, 'in'), answer),
-    since,
+    stepsOf(transcriptFile(name, 'in'), ACTIONS, answer),
+    { since, endOfInput: true, controlD },
   );
 
 // A run after the first starts on Enter, as the page's closing line says, or with the button
@@ -211,7 +104,8 @@ async function restart(session) {
   return waits;
 }
 
-// Opens `url` in the session and waits for the first question, or the `waits`th wait.
+// Opens `url` in the session and waits for the first question, or the `waits`th wait; the page's
+// HTML must have held the program's start screen.
 async function open(session, url, waits = 1) {
   await session.navigate(url);
   await session.waitFor(
@@ -221,6 +115,11 @@ async function open(session, url, waits = 1) {
       what: `wait ${waits} at ${url}`,
     },
     waits,
+  );
+  assert.equal(
+    await session.execute(() => tirvo.prerendered),
+    true,
+    "the page's HTML held the program's start screen",
   );
 }
 
@@ -257,45 +156,6 @@ function chartPixels() {
   let drawn = 0;
   for (let p = 3; p < all.length; p += 4) if (all[p] > 0) drawn += 1;
   return { seen, drawn, series: series.length };
-}
-
-// --- the server
-
-// The page's folder over http, as a static host serves it; `log` holds what was asked, and
-// with `refusing` set the server answers nothing, as when the network is gone.
-async function serve(root) {
-  const types = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-    '.png': 'image/png',
-    '.webmanifest': 'application/manifest+json',
-  };
-  const state = { log: [], refusing: false };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(
-      /^\/$/,
-      '/index.html',
-    );
-    state.log.push(name);
-    if (state.refusing) {
-      request.socket.destroy();
-      return;
-    }
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    });
-    response.end(fs.readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  state.url = `http://127.0.0.1:${server.address().port}/`;
-  state.close = () => new Promise((resolve) => server.close(resolve));
-  return state;
 }
 
 // --- the checks
@@ -341,6 +201,49 @@ for (const origin of ['file', 'server']) {
     }
   });
 }
+
+// What the page's HTML alone lays out in the console, with no script: the wrapper's text as a
+// console text, its last line, and whether that line is in view.
+function staticConsole() {
+  const box = document.getElementById('console');
+  const wrapper = box.firstElementChild;
+  const last = wrapper && wrapper.lastElementChild;
+  const line = last && last.getBoundingClientRect();
+  const outer = box.getBoundingClientRect();
+  return {
+    text: wrapper
+      ? [...wrapper.children]
+          .map(
+            (block, i, all) =>
+              block.textContent + (i < all.length - 1 && block.className === 'w' ? '\n' : ''),
+          )
+          .join('')
+      : '',
+    inView:
+      Boolean(last) &&
+      line.top >= outer.top &&
+      line.bottom <= outer.bottom &&
+      line.bottom <= window.innerHeight,
+  };
+}
+
+test("the page's HTML alone shows the program's first question, in view", async () => {
+  // The page's HTML without its scripts, as the first paint has it before any script runs.
+  const html = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+  const bare = html.replace(/<script\b[^>]*>[^<]*<\/script>/g, '');
+  assert.notEqual(bare, html, 'no script in the page');
+  const scratch = await serve(pageDir, { pages: { '/bare.html': bare } });
+  try {
+    await session.navigate(scratch.origin + '/bare.html');
+    const seen = await session.execute(staticConsole);
+    await open(session, server.url);
+    const first = await session.execute(() => tirvo.text());
+    assert.equal(seen.text, first, "the program's first text");
+    assert.ok(seen.inView, 'the question is in view at the end of the console');
+  } finally {
+    await scratch.close();
+  }
+});
 
 test("the answers' buttons answer the options and the go-on question, echo and all", async () => {
   await open(session, origins()[0][1]);
@@ -394,11 +297,12 @@ test('a link with two passes reproduces the passes typed', async () => {
 
 test('served: the service worker serves a reload with the server gone', async () => {
   await open(session, server.url);
+  const first = await session.execute(() => tirvo.text());
   await session.waitFor(() => navigator.serviceWorker.controller !== null, {
     timeout: WAIT_TIMEOUT,
     what: 'the service worker to take over the page',
   });
-  server.log.length = 0;
+  server.served.length = 0;
   server.refusing = true;
   try {
     await session.refresh();
@@ -410,10 +314,10 @@ test('served: the service worker serves a reload with the server gone', async ()
       text: tirvo.text(),
       controlled: navigator.serviceWorker.controller !== null,
     }));
-    assert.ok(seen.text.endsWith(FIRST_QUESTION), `the text ends ${seen.text.slice(-60)}`);
+    assert.equal(seen.text, first, 'the text at the first question');
     assert.ok(seen.controlled, "the reloaded page is the worker's");
     assert.deepEqual(
-      server.log.filter((name) => name !== '/sw.js'),
+      server.served.filter((name) => name !== 'sw.js'),
       [],
       'files asked of the server',
     );

@@ -33,32 +33,51 @@ async function main() {
   );
   const browser = await launch(puppeteer);
   const viewport = { width: 1400, height: 900 };
-  // The first question: when it is put on the page (tirvo.firstQuestionAt), and when the browser
-  // has painted it (Element Timing, for the console's line that holds it).
+  // The first question: when the program has it on the page (tirvo.firstQuestionAt), and when
+  // the browser painted it (Element Timing, for the console's line that holds it, which the
+  // page's HTML has: marked as the parser adds it, unmarked after the first frame, for the page
+  // compares its HTML with the program's text).
   const question = async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(() => {
       window.questionPainted = null;
-      new MutationObserver((records) => {
-        for (const record of records) {
-          for (const node of record.addedNodes) {
-            if (node.nodeType === 1 && node.parentNode.id === 'console') {
-              node.setAttribute('elementtiming', 'line');
-            }
-          }
+      // The console's last child as the parser adds it, a block until the question's line comes:
+      // the latest of their paints is the question's. Unmarked once the question's is seen (not
+      // before: Chromium reports a paint once it is on screen, if still marked).
+      const marked = new Set();
+      let question = null;
+      const marking = new MutationObserver(() => {
+        const last = document.querySelector('#console.start > div > div:last-child');
+        if (last && !marked.has(last)) {
+          marked.add(last);
+          last.setAttribute('elementtiming', 'question');
         }
-      }).observe(document, { childList: true, subtree: true });
+        if (!document.getElementById('entry')) return; // the console is not whole yet
+        marking.disconnect();
+        question = last;
+      });
+      marking.observe(document, { childList: true, subtree: true });
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) {
-          if (questionPainted === null && entry.element.textContent.includes('pignoncino')) {
-            questionPainted = entry.renderTime;
+          if (entry.identifier !== 'question') continue;
+          questionPainted = Math.max(questionPainted || 0, entry.renderTime);
+          if (entry.element === question) {
+            for (const element of marked) element.removeAttribute('elementtiming');
           }
         }
-      }).observe({ type: 'element', buffered: true });
+      }).observe({ entryTypes: ['element'] });
     });
     await page.goto('file://' + path.join(folder, 'index.html'));
-    await page.waitForFunction(() => window.questionPainted !== null);
+    try {
+      await page.waitForFunction(() => window.questionPainted !== null && tirvo.waiting, {
+        timeout: 10000,
+      });
+    } catch {
+      // Chromium reported no paint of the marked line: a load that cannot be counted.
+      await page.close();
+      return null;
+    }
     const times = await page.evaluate(() => [tirvo.firstQuestionAt, questionPainted]);
     await page.close();
     return times;
@@ -95,17 +114,20 @@ async function main() {
         bares.push(await bare());
         shown = await question();
       }
+      if (shown === null) continue;
       inPage.push(shown[0]);
       drawn.push(shown[1]);
     }
     const round = (ms) => Math.round(ms);
-    console.log(`${loads} paired loads from disk, medians:`);
-    console.log(`  the page's HTML without scripts painted: ${round(median(bares))} ms`);
-    console.log(`  the first question on the page: ${round(median(inPage))} ms`);
-    console.log(`  the first question painted: ${round(median(drawn))} ms`);
     console.log(
-      `  ratios: ${(median(inPage) / median(bares)).toFixed(2)}x on the page, ` +
-        `${(median(drawn) / median(bares)).toFixed(2)}x painted`,
+      `${loads} paired loads from disk (${drawn.length} with the question's paint seen), medians:`,
+    );
+    console.log(`  the page's HTML without scripts painted: ${round(median(bares))} ms`);
+    console.log(`  the first question painted: ${round(median(drawn))} ms`);
+    console.log(`  the program waits at the first question: ${round(median(inPage))} ms`);
+    console.log(
+      `  ratios: ${(median(drawn) / median(bares)).toFixed(2)}x painted, ` +
+        `${(median(inPage) / median(bares)).toFixed(2)}x to the program's wait`,
     );
   } finally {
     await browser.close();

@@ -1,0 +1,58 @@
+// Writes the page's first text into its HTML: the start screen and the first question, as the
+// program writes them before its first read, run here under node from the page's own tirvo.js,
+// put into the console as the page's console module renders them (staticMarkup). The page then
+// shows them on its first paint, before any script has run; web/page/page.js checks, when the
+// program runs, that it writes the same.
+//
+// Usage: node prerender.js TIRVO_JS PAGE_HTML OUTPUT
+// PAGE_HTML is the page with its style sheets inlined, whose --block-lines the console's blocks
+// follow.
+
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+import { staticMarkup } from '../page/console_text.js';
+import { latin1 } from '../page/program.js';
+
+const [program, template, output] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!output) throw new Error('usage: node prerender.js TIRVO_JS PAGE_HTML OUTPUT');
+
+// What the program writes before its first read. Its reads find nothing queued, and its wait for
+// a line never ends: the run stops there.
+function firstText() {
+  const createTirvo = createRequire(import.meta.url)(program);
+  return new Promise((resolve, reject) => {
+    let text = '';
+    createTirvo({
+      tirvoWrite: (bytes) => {
+        text += latin1(bytes);
+      },
+      tirvoTake: () => {
+        resolve(text);
+        return new Uint8Array(0);
+      },
+      tirvoAwait: () => new Promise(() => {}),
+      tirvoAsk: () => {},
+      tirvoPass: () => reject(new Error('the program tabled a pass before its first read')),
+      tirvoEnded: () => reject(new Error('the program ended before its first read')),
+    }).catch(reject);
+  });
+}
+
+const html = fs.readFileSync(template, 'utf8');
+const blockLines = Number((html.match(/--block-lines:\s*(\d+)/) || [])[1]);
+if (!blockLines) throw new Error(`${template} sets no --block-lines`);
+// The console, empty in the page's source and of the class "start": its start screen goes in a
+// wrapper of its own, which the style sheet shows from its end, at the question.
+const console_ = /(<div id="console" class="start"[^>]*>)(<\/div>)/;
+if (!console_.test(html))
+  throw new Error(`${template} has no empty <div id="console" class="start">`);
+
+const text = await firstText();
+if (!text.includes('\n')) throw new Error(`the program's first text is not a screen: ${text}`);
+const markup = `<div>${staticMarkup(text, blockLines)}</div>`;
+fs.writeFileSync(
+  output,
+  html.replace(console_, (_, open, close) => open + markup + close),
+);
