@@ -1214,7 +1214,9 @@ function startScreenTests() {
 
   test("server: a start screen in the HTML that is not the program's is replaced, and said", async () => {
     const html = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
-    const changed = html.replace('pignoncino', 'pignone');
+    // One asterisk of the banner, changed where the console holds it.
+    const consoleAt = html.indexOf('id="console"');
+    const changed = html.slice(0, consoleAt) + html.slice(consoleAt).replace('*', '#');
     assert.notEqual(changed, html, 'no question in the HTML to change');
     const scratch = await serve(pageDir, { pages: { '/changed.html': changed } });
     try {
@@ -1229,7 +1231,7 @@ function startScreenTests() {
       }));
       await page.close();
       assert.equal(seen.prerendered, false);
-      assert.ok(seen.text.endsWith('pignoncino: '), seen.text.slice(-60));
+      assert.ok(seen.text.includes('*') && !seen.text.includes('#'), seen.text.slice(0, 600));
       assert.ok(transcriptFile('pass_layout_4', 'out').startsWith(seen.text));
       assert.equal(seen.markup, staticMarkup(seen.text, seen.blockLines), "the program's text");
       assert.equal(problems.length, 1, problems.join('\n'));
