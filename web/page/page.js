@@ -3,6 +3,7 @@
 // that carries a setup; installing. Bundled with the modules it imports into the page's page.js,
 // a classic script that tirvo.js precedes.
 
+import { createAnnouncements } from './announcements.js';
 import { createAnswers } from './answers.js';
 import { chartLoading } from './chart_loading.js';
 import { createConsoleText } from './console_text.js';
@@ -11,7 +12,7 @@ import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
 import { createProgram } from './program.js';
-import { ANSWER_LABEL, ENDED_LINE, RESTART } from './texts.js';
+import { ANSWER_LABEL, ENDED_LINE, RESTART, speedTableName } from './texts.js';
 import { fitViewport } from './viewport.js';
 
 function openPage(window) {
@@ -24,6 +25,7 @@ function openPage(window) {
   const restartButton = byId('restart');
 
   const consoleText = createConsoleText(consoleBox);
+  const announcements = createAnnouncements(byId('announcements'));
   const tirvo = createHook({
     text: consoleText.text,
     input: (text) => line.input(text),
@@ -43,6 +45,7 @@ function openPage(window) {
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
     field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
+    if (asked) announcements.say(asked.label);
     answers.show(offered);
     if (tirvo.firstQuestionAt === null) {
       tirvo.firstQuestionAt = performance.now();
@@ -64,6 +67,7 @@ function openPage(window) {
   function showPass(pass) {
     // A third pass replaces the older of the two.
     tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
+    announcements.table(speedTableName(pass));
     chartButton.hidden = false;
     // The chart opens at the first question, or here when answers typed ahead of it leave the
     // program nothing to wait for.
@@ -80,6 +84,7 @@ function openPage(window) {
     answers.show(null);
     field.inputMode = 'text';
     field.setAttribute('aria-label', ENDED_LINE);
+    announcements.say(ENDED_LINE);
     tirvo.ended = true;
   }
 
@@ -107,6 +112,7 @@ function openPage(window) {
     if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     chartButton.hidden = true;
     consoleText.clear();
+    announcements.clear();
     line.clear();
     answers.show(null);
     program.start();

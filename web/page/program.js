@@ -1,7 +1,10 @@
 // The glue to the program (tirvo.js: the dialogue compiled to WebAssembly, whose createTirvo
 // starts a run). The program reads and writes bytes: what it writes goes to the console's text,
 // decoded as ISO 8859-1, and its reads take the lines sent, or, while none is queued, suspend it
-// until one is. It also says which question each read answers, and hands over each tabled pass.
+// until one is. It also says which question each read answers, hands over each tabled pass, and
+// says where the start screen's banners and each table are in its text.
+
+import { speedTableName } from './texts.js';
 
 // What send() queues for the end of the input (Ctrl-D on an empty line).
 export const END_OF_INPUT = null;
@@ -29,6 +32,7 @@ export function createProgram({ consoleText, tirvo, onWait, onPass, onEnd }) {
       queue: [], // lines sent and not yet read (Uint8Array), or END_OF_INPUT
       wake: null, // resolves the program's wait
       asked: null,
+      table: null, // the table of the pass that comes next
       sliceStart: performance.now(),
       ended: false,
     };
@@ -75,8 +79,18 @@ export function createProgram({ consoleText, tirvo, onWait, onPass, onEnd }) {
       tirvoAsk(asked) {
         if (live()) current.asked = asked;
       },
+      tirvoFigure(figure) {
+        if (live()) consoleText.showFigure(figure);
+      },
+      tirvoTable(table) {
+        if (live()) current.table = table;
+      },
+      // The pass whose table, handed over just before it, ends the text.
       tirvoPass(pass) {
-        if (live()) onPass(pass);
+        if (!live()) return;
+        if (current.table) consoleText.showTable({ ...current.table, name: speedTableName(pass) });
+        current.table = null;
+        onPass(pass);
       },
       tirvoEnded() {
         if (!live()) return;

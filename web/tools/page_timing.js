@@ -43,7 +43,7 @@ async function main() {
       new MutationObserver((records) => {
         for (const record of records) {
           for (const node of record.addedNodes) {
-            if (node.nodeType === 1 && node.parentNode.id === 'console') {
+            if (node.nodeType === 1 && node.parentNode.parentNode?.id === 'console') {
               node.setAttribute('elementtiming', 'line');
             }
           }
