@@ -49,7 +49,7 @@ function speedTable({ names, rows, name }, text) {
     rows.every((row, at) => text[2 * (at + 1)] === row.head + row.fields.join(''));
   if (!matches) return null;
   const th = (scope, content) => piece('th', { scope }, content);
-  return piece('table', { class: 'speeds', 'aria-label': name }, [
+  const table = piece('table', { class: 'speeds', 'aria-label': name }, [
     piece('thead', {}, [
       piece('tr', {}, [
         // The corner names the column of engine speeds; copied, it keeps the names over their
@@ -69,6 +69,9 @@ function speedTable({ names, rows, name }, text) {
       ),
     ),
   ]);
+  // In a block of its own, which is laid out only on screen once it is full (as a table itself
+  // cannot be): a long session's tables, with their sticky names, cost nothing off screen.
+  return piece('div', { class: 'table' }, [table]);
 }
 
 function toElement(document, { tag, attributes, content }) {
@@ -91,26 +94,38 @@ function toMarkup({ tag, attributes, content }) {
 // --- the layout: ended lines into blocks, the figure and the tables in their place
 
 // `sink` makes the blocks: add(piece) puts one after the others and gives what append(block, text)
-// and full(block) take; `blockLines()` is how many lines fill a block of lines (the style sheet's
-// --block-lines), read when the first one starts.
+// and full(block, lines) take; `blockLines()` is how many lines fill a block of lines (the style
+// sheet's --block-lines), read when the first one starts. A block is full, laid out only on
+// screen, once it has that many lines or another block follows it.
 function createLayout(sink, blockLines) {
   let block = null; // the last block of lines, while it may take more
   let count = 0; // its lines
   let most = 0;
+  let last = null; // the last block, until it is full: {made, lines}
   let views = []; // the figure and tables to come: {from, to, make(lines)}
   let open = null; // the one whose first lines have come: its view and lines so far
 
+  function add(made, lineCount) {
+    if (last) sink.full(last.made, last.lines);
+    last = { made: sink.add(made), lines: lineCount };
+    return last.made;
+  }
+
   function prose(text) {
     if (text.length > COLUMNS) {
-      sink.add(longLine(text));
+      add(longLine(text), 1);
       block = null;
     } else if (block && count < most) {
       sink.append(block, text + '\n');
       count += 1;
-      if (count === most) sink.full(block);
+      last.lines = count;
+      if (count === most) {
+        sink.full(block, count);
+        last = null;
+      }
     } else {
       if (most === 0) most = blockLines();
-      block = sink.add(lines(text + '\n'));
+      block = add(lines(text + '\n'), 1);
       count = 1;
     }
   }
@@ -129,7 +144,7 @@ function createLayout(sink, blockLines) {
     open = null;
     const made = end === view.to ? view.make(shown) : null;
     if (made) {
-      sink.add(made);
+      add(made, shown.length);
       block = null;
     } else {
       shown.forEach(prose);
@@ -150,11 +165,15 @@ function createLayout(sink, blockLines) {
     },
     clear() {
       block = null;
+      last = null;
       views = [];
       open = null;
     },
   };
 }
+
+// A full block's style: how many lines it holds, which make it as tall off screen.
+const fullStyle = (style, lineCount) => (style ? `${style}; ` : '') + `--lines: ${lineCount}`;
 
 const figureView = ({ begin, end, label }, base) => ({
   from: base + begin,
@@ -183,8 +202,9 @@ export function staticMarkup(text, { views = [], blockLines = Infinity } = {}) {
       append: (block, more) => {
         block.content += more;
       },
-      full: (block) => {
+      full: (block, lineCount) => {
         block.attributes.class += ' full';
+        block.attributes.style = fullStyle(block.attributes.style, lineCount);
       },
     },
     () => blockLines,
@@ -209,9 +229,9 @@ export function staticMarkup(text, { views = [], blockLines = Infinity } = {}) {
 
 // On the page, the lines that have ended are in blocks: runs of lines in one text, each longer
 // line in a block of its own, the figure and the tables. The last line, which more text may
-// continue, is an element of its own after them. A full block is laid out only on screen; how
-// many lines fill one is the style sheet's --block-lines, which also makes it that tall off
-// screen. `box` is the console, which scrolls; the text is in its child `.text`.
+// continue, is an element of its own after them. A full block is laid out only on screen, and is
+// as tall as its lines off screen. `box` is the console, which scrolls; the text is in its child
+// `.text`.
 export function createConsoleText(box) {
   const document = box.ownerDocument;
   let container = null;
@@ -232,7 +252,10 @@ export function createConsoleText(box) {
         return element;
       },
       append: (block, text) => block.firstChild.appendData(text),
-      full: (block) => block.classList.add('full'),
+      full(block, lineCount) {
+        block.classList.add('full');
+        block.setAttribute('style', fullStyle(block.getAttribute('style'), lineCount));
+      },
     },
     () => Number(document.defaultView.getComputedStyle(box).getPropertyValue('--block-lines')),
   );

@@ -536,17 +536,22 @@ function chartTests(origin, url) {
     url,
     async (page) => {
       await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
-      const point = await page.evaluate(() => {
-        const plot = tirvo.chart.plot;
-        const box = plot.over.getBoundingClientRect();
-        const pass = tirvo.passes[1];
-        const gear = pass.gears[2];
-        return {
-          x: box.x + plot.valToPos(pass.rpms[14], 'x'),
-          y: box.y + plot.valToPos(gear.speeds[14], 'y'),
-          expected: `${gear.name}: ${pass.rpms[14]} ${RPM}, ${gear.cells[14]} ${KMH}`,
-        };
-      });
+      // The page's texts go in as arguments: the evaluated function has no names of this file.
+      const point = await page.evaluate(
+        (rpm, kmh) => {
+          const plot = tirvo.chart.plot;
+          const box = plot.over.getBoundingClientRect();
+          const pass = tirvo.passes[1];
+          const gear = pass.gears[2];
+          return {
+            x: box.x + plot.valToPos(pass.rpms[14], 'x'),
+            y: box.y + plot.valToPos(gear.speeds[14], 'y'),
+            expected: `${gear.name}: ${pass.rpms[14]} ${rpm}, ${gear.cells[14]} ${kmh}`,
+          };
+        },
+        RPM,
+        KMH,
+      );
       await page.mouse.move(point.x, point.y);
       const tip = await page.evaluate(() => document.querySelector('.chart-tip').textContent);
       assert.equal(tip, point.expected);
@@ -886,7 +891,8 @@ function consoleLayout(columns) {
     (l) =>
       l.text.length > columns && l.rects.some((r) => r.right > box.getBoundingClientRect().right),
   );
-  const blocks = box.querySelectorAll('.text > *, .text td, .text th');
+  // The figure alone is scaled to the box.
+  const blocks = box.querySelectorAll('.text > :not(.figure), .text td, .text th');
   return {
     fontSizes: [...new Set([...blocks].map((b) => parseFloat(getComputedStyle(b).fontSize)))],
     lines: lines.length,
@@ -933,7 +939,8 @@ function phoneTests(view, size) {
   phoneTest(
     "a touch drag scrolls back to the first table's first row, under its names",
     async (page) => {
-      await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
+      // Three passes: the first table is well above what the box shows at the end.
+      await page.evaluate((input) => tirvo.input(input), transcriptFile('repeated_passes', 'in'));
       await ended(page);
       const cdp = await page.createCDPSession();
       const box = await page.evaluate(() => {
@@ -977,7 +984,8 @@ function phoneTests(view, size) {
   );
 
   phoneTest('the field stays on screen with the keyboard up', async (page) => {
-    await page.evaluate(() => tirvo.input('14\n65\n4\n0\n'));
+    // Layout "i": the README's screenshot shows a table of five gears under their names.
+    await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
     if (view === 'phone 390x844')
       await page.screenshot({ path: path.join(outputDir, 'page-phone.png') });
