@@ -95,18 +95,21 @@ function toMarkup({ tag, attributes, content }) {
 
 // `sink` makes the blocks: add(piece) puts one after the others and gives what append(block, text)
 // and full(block, lines) take; `blockLines()` is how many lines fill a block of lines (the style
-// sheet's --block-lines), read when the first one starts. A block is full, laid out only on
-// screen, once it has that many lines or another block follows it.
+// sheet's --block-lines), read when the first one starts. A block that has that many lines or
+// another block after it is full, laid out only on screen, once seal() says so. A block among the
+// last lines, which the box may show at once, is laid out once first, so that the page knows how
+// tall it is: made full as tall as its lines, a block that wraps would be too short.
 function createLayout(sink, blockLines) {
   let block = null; // the last block of lines, while it may take more
   let count = 0; // its lines
   let most = 0;
-  let last = null; // the last block, until it is full: {made, lines}
+  let last = null; // the last block, while it may take more: {made, lines}
+  let done = []; // the blocks that take no more, not yet full
   let views = []; // the figure and tables to come: {from, to, make(lines)}
   let open = null; // the one whose first lines have come: its view and lines so far
 
   function add(made, lineCount) {
-    if (last) sink.full(last.made, last.lines);
+    if (last) done.push(last);
     last = { made: sink.add(made), lines: lineCount };
     return last.made;
   }
@@ -120,7 +123,7 @@ function createLayout(sink, blockLines) {
       count += 1;
       last.lines = count;
       if (count === most) {
-        sink.full(block, count);
+        done.push(last);
         last = null;
       }
     } else {
@@ -158,6 +161,18 @@ function createLayout(sink, blockLines) {
     expect(from, to, make) {
       views.push({ from, to, make });
     },
+    // Makes full the blocks that take no more lines: all of them, or with `tail` those before the
+    // last block-lines' worth.
+    seal(tail = false) {
+      let kept = last ? last.lines : 0;
+      let from = done.length;
+      while (tail && from > 0 && kept + done[from - 1].lines <= most) {
+        from -= 1;
+        kept += done[from].lines;
+      }
+      for (const { made, lines: lineCount } of done.slice(0, from)) sink.full(made, lineCount);
+      done = done.slice(from);
+    },
     // The lines of a view whose end never came, as the lines they are.
     settle() {
       if (open) open.lines.forEach(prose);
@@ -166,6 +181,7 @@ function createLayout(sink, blockLines) {
     clear() {
       block = null;
       last = null;
+      done = [];
       views = [];
       open = null;
     },
@@ -222,6 +238,7 @@ export function staticMarkup(text, { views = [], blockLines = Infinity } = {}) {
     at += part.length + 1;
   }
   layout.settle();
+  layout.seal(true);
   const last = parts.at(-1);
   pieces.push(last.length > COLUMNS ? longLine(last) : piece('div', { class: 'p' }, last));
   return toMarkup(piece('div', { class: 'text' }, pieces));
@@ -284,6 +301,7 @@ export function createConsoleText(box) {
     // Puts what was shown since the last time on the page.
     render() {
       if (unrendered === '') return;
+      layout.seal();
       const parts = unrendered.split('\n');
       unrendered = '';
       if (!container) {
@@ -301,6 +319,7 @@ export function createConsoleText(box) {
         openAt += openText.length + 1;
         openText = parts[i];
       }
+      layout.seal(true);
       openLine.textContent = openText;
       openLine.className = openText.length > COLUMNS ? 'w' : 'p';
       renderedAt = performance.now();

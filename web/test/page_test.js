@@ -958,9 +958,12 @@ function phoneTests(view, size) {
           );
         });
       assert.equal(await rowShown(), false, 'the first row is on screen before the drag');
-      // Drags of half the box's height, so the row cannot be passed over.
+      // Drags of half the box's height, so the row cannot be passed over; twice as many as the
+      // way up takes, at most.
       const distance = (box.bottom - box.top) / 2;
-      for (let drag = 0; drag < 40 && !(await rowShown()); drag++) {
+      const way = await page.evaluate(() => document.getElementById('console').scrollTop);
+      const most = 2 * Math.ceil(way / distance) + 10;
+      for (let drag = 0; drag < most && !(await rowShown()); drag++) {
         const point = (y) => [{ x: box.x, y }];
         await cdp.send('Input.dispatchTouchEvent', {
           type: 'touchStart',
@@ -987,6 +990,8 @@ function phoneTests(view, size) {
     // Layout "i": the README's screenshot shows a table of five gears under their names.
     await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
+    // Once the text has been scrolled to its last line, a frame after it came.
+    await frame(page, 50);
     if (view === 'phone 390x844')
       await page.screenshot({ path: path.join(outputDir, 'page-phone.png') });
     // A keyboard takes about half of the screen's height.
