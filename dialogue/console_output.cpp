@@ -10,14 +10,27 @@ namespace tirvo {
 
 namespace {
 
+// The blanks in front of `item` in a field of `width`.
+std::size_t padding(std::string_view item, int width) {
+  const auto field = static_cast<std::size_t>(width > 0 ? width : 0);
+  return field > item.size() ? field - item.size() : 0;
+}
+
 void write_padded(std::ostream& out, std::string_view item, int width) {
   static constexpr std::string_view blanks = "                                ";
-  for (auto pad = static_cast<std::size_t>(width > 0 ? width : 0); pad > item.size();) {
-    const std::size_t chunk = std::min(pad - item.size(), blanks.size());
+  for (std::size_t pad = padding(item, width); pad > 0;) {
+    const std::size_t chunk = std::min(pad, blanks.size());
     out.write(blanks.data(), static_cast<std::streamsize>(chunk));
     pad -= chunk;
   }
   out.write(item.data(), static_cast<std::streamsize>(item.size()));
+}
+
+using integer_digits = std::array<char, 16>;
+
+std::string_view format_integer(integer_digits& digits, int value) {
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
 }
 
 }  // namespace
@@ -32,9 +45,24 @@ void write_number(std::ostream& out, double value, int precision, int width) {
 }
 
 void write_integer(std::ostream& out, int value, int width) {
-  std::array<char, 16> digits;
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  write_padded(out, {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())}, width);
+  integer_digits digits;
+  write_padded(out, format_integer(digits, value), width);
+}
+
+std::string text_field(std::string_view text, int width) {
+  std::string field(padding(text, width), ' ');
+  field.append(text);
+  return field;
+}
+
+std::string number_field(double value, int precision, int width) {
+  number_digits digits;
+  return text_field(format_general(digits, value, precision), width);
+}
+
+std::string integer_field(int value, int width) {
+  integer_digits digits;
+  return text_field(format_integer(digits, value), width);
 }
 
 void write_line_end(std::ostream& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace tirvo {
@@ -15,6 +16,12 @@ void write_text(std::ostream& out, std::string_view text, int width = 0);
 void write_number(std::ostream& out, double value, int precision, int width = 0);
 
 void write_integer(std::ostream& out, int value, int width = 0);
+
+// What write_text, write_number and write_integer write, as a string, for a view that shows a
+// field apart from the console's lines.
+std::string text_field(std::string_view text, int width = 0);
+std::string number_field(double value, int precision, int width = 0);
+std::string integer_field(int value, int width = 0);
 
 // A line end written on its own: a newline, then a flush, so the rider sees the line at once.
 void write_line_end(std::ostream& out);

@@ -78,6 +78,11 @@ const gear_column& column_of(gear_name name) {
   return gear_columns[static_cast<std::size_t>(name)];
 }
 
+// A road speed as the table writes it, in a field of `width`.
+std::string speed_text(const gear_line& line, std::int32_t engine_rpm, int width) {
+  return number_field(road_speed(line, engine_rpm), speed_precision, width);
+}
+
 }  // namespace
 
 void print_ratio_listing(std::ostream& out, const primary_drive& drive,
@@ -118,10 +123,9 @@ void print_speed_table(std::ostream& out, const gearbox_layout& layout,
     row_widths[i] = column_of(layout.gears[i].name).row_width;
   }
   for (const std::int32_t rpm : engine_speeds) {
-    write_integer(out, rpm, rpm_width);
-    write_text(out, texts::after_engine_speed);
+    write_text(out, engine_speed_field(rpm));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      write_number(out, road_speed(lines[i], rpm), speed_precision, row_widths[i]);
+      write_text(out, speed_text(lines[i], rpm, row_widths[i]));
     }
     write_line_end(out);
     write_line_end(out);
@@ -131,9 +135,15 @@ void print_speed_table(std::ostream& out, const gearbox_layout& layout,
 std::span<const std::int32_t> table_engine_speeds() { return engine_speeds; }
 
 std::string speed_cell(const gear_line& line, std::int32_t engine_rpm) {
-  // As write_number writes it in the table, without the padding.
-  number_digits digits;
-  return std::string(format_general(digits, road_speed(line, engine_rpm), speed_precision));
+  return speed_text(line, engine_rpm, 0);
+}
+
+std::string speed_field(const layout_gear& gear, const gear_line& line, std::int32_t engine_rpm) {
+  return speed_text(line, engine_rpm, column_of(gear.name).row_width);
+}
+
+std::string engine_speed_field(std::int32_t engine_rpm) {
+  return integer_field(engine_rpm, rpm_width).append(texts::after_engine_speed);
 }
 
 std::string drive_text(const primary_drive& drive) {

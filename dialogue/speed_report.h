@@ -28,6 +28,14 @@ std::span<const std::int32_t> table_engine_speeds();
 // its column: "2.81", "19", "1.31e+04".
 std::string speed_cell(const gear_line& line, std::int32_t engine_rpm);
 
+// The same cell with the blanks that pad it to its gear's column, as the row holds it:
+// "      2.81", and 14 wide in the short fourth's column.
+std::string speed_field(const layout_gear& gear, const gear_line& line, std::int32_t engine_rpm);
+
+// The start of a row, the engine speed in its field and what follows it: "  1000: ". A row is
+// this and its cells' fields, in the layout's order.
+std::string engine_speed_field(std::int32_t engine_rpm);
+
 // The primary drive as the listing echoes it: "14/65".
 std::string drive_text(const primary_drive& drive);
 

@@ -1,7 +1,6 @@
 #include "dialogue/start_screen.h"
 
 #include <array>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,6 +37,35 @@ constexpr glyph letter_o{
     " ****** ", "********", "***  ***", "***  ***", "***  ***", "***  ***", "********", " ****** ",
 };
 
+// The block letters the banners are spelt with, a letter in either case drawn alike.
+struct block_letter {
+  char lower;
+  glyph rows;
+};
+constexpr std::array block_letters{
+    block_letter{'m', letter_m}, block_letter{'r', letter_r}, block_letter{'d', letter_d},
+    block_letter{'t', letter_t}, block_letter{'i', letter_i}, block_letter{'v', letter_v},
+    block_letter{'o', letter_o},
+};
+
+constexpr const glyph* glyph_of(char letter) {
+  const char lower =
+      letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+  for (const block_letter& b : block_letters) {
+    if (b.lower == lower) return &b.rows;
+  }
+  return nullptr;
+}
+
+constexpr bool spelt(std::string_view word) {
+  for (const char letter : word) {
+    if (glyph_of(letter) == nullptr) return false;
+  }
+  return true;
+}
+static_assert(spelt(texts::maker_mark) && spelt(texts::program_name),
+              "every letter of a banner's word has its block letter");
+
 constexpr std::size_t letter_gap = 4;
 constexpr int blank_lines_between_blocks = 8;
 
@@ -58,12 +86,12 @@ std::string banner_row(const banner& b, std::string_view content) {
   return row;
 }
 
-void write_banner(std::ostream& out, const banner& b, std::initializer_list<glyph> letters) {
+void write_banner(std::ostream& out, const banner& b, std::string_view word) {
   for (std::size_t row = 0; row < glyph{}.size(); ++row) {
     std::string content;
-    for (const glyph& letter : letters) {
+    for (const char letter : word) {
       if (!content.empty()) content.append(letter_gap, ' ');
-      content.append(letter[row]);
+      content.append((*glyph_of(letter))[row]);
     }
     write_text(out, banner_row(b, content));
   }
@@ -73,11 +101,11 @@ void write_banner(std::ostream& out, const banner& b, std::initializer_list<glyp
 
 void print_start_screen(std::ostream& out) {
   write_line_ends(out, blank_lines_between_blocks);
-  write_banner(out, mark, {letter_m, letter_r, letter_d});
+  write_banner(out, mark, texts::maker_mark);
   write_line_end(out);
   write_text(out, banner_row(mark, texts::maker_name));
   write_line_ends(out, blank_lines_between_blocks);
-  write_banner(out, title, {letter_t, letter_i, letter_r, letter_v, letter_o});
+  write_banner(out, title, texts::program_name);
   write_line_end(out);
   write_text(out, texts::version_line);
   write_line_ends(out, blank_lines_between_blocks);

@@ -9,7 +9,11 @@
 // the line ends between texts are those of the dialogue and the report.
 namespace tirvo::texts {
 
+// The start screen: the words its two banners spell in block letters, the maker's mark above the
+// maker's name and the program's name above the version.
+inline constexpr std::string_view maker_mark = "MRD";
 inline constexpr std::string_view maker_name = "Marendo";
+inline constexpr std::string_view program_name = "tirvo";
 inline constexpr std::string_view version_line = "           Versione " TIRVO_VERSION " \n";
 
 inline constexpr std::string_view pinion_question =

@@ -73,5 +73,23 @@ INSTANTIATE_TEST_SUITE_P(FieldWidths, WriteNumber,
                                          number_case{9.7077922077922061, 6, 4, "9.70779"},
                                          number_case{13100.4, 3, 4, "1.31e+04"}));
 
+// A field as a string is what the stream gets for it, padding and all.
+TEST(Fields, AreWhatTheStreamIsWritten) {
+  const auto written = [](auto write) {
+    std::ostringstream out;
+    write(out);
+    return out.str();
+  };
+  for (const int width : {0, 3, 8, 14}) {
+    EXPECT_EQ(text_field("Prima", width),
+              written([&](std::ostream& out) { write_text(out, "Prima", width); }));
+    EXPECT_EQ(integer_field(12000, width),
+              written([&](std::ostream& out) { write_integer(out, 12000, width); }));
+    EXPECT_EQ(number_field(13100.4, 3, width),
+              written([&](std::ostream& out) { write_number(out, 13100.4, 3, width); }));
+  }
+  EXPECT_EQ(number_field(2.8148541, 3, 10), "      2.81");
+}
+
 }  // namespace
 }  // namespace tirvo

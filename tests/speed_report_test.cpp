@@ -188,6 +188,22 @@ TEST(SpeedTable, ExposesItsEngineSpeedsCellsAndGearNames) {
     }
   }
 
+  // A row is its engine speed's field and its cells' fields, blanks and all, in every layout.
+  for (const char code : {'3', '4', 'c', 'i'}) {
+    for (const primary_drive drive : {primary_drive{14, 65}, primary_drive{1000, 1}}) {
+      const gearbox_layout& layout = layout_of(code);
+      const auto lines = compute_gear_lines(drive, layout, tyre_of('0'));
+      const report r = write_report(drive, code, '0');
+      for (const std::int32_t rpm : speeds) {
+        std::string fields = engine_speed_field(rpm);
+        for (std::size_t g = 0; g < lines.size(); ++g) {
+          fields += speed_field(layout.gears[g], lines[g], rpm);
+        }
+        EXPECT_EQ(fields, row(r, rpm)) << code;
+      }
+    }
+  }
+
   std::string names;
   for (const layout_gear& gear : layout_of('i').gears) {
     names += std::string(gear_name_text(gear.name)) + ",";

@@ -1,7 +1,9 @@
 // The page's entry point: the dialogue talks to the page (web/page/program.js) through two
 // stream buffers, as app/main.cpp hands it the console's standard streams. The page shows the
 // output as text and owns the line discipline; these buffers only move bytes. Besides, the page
-// is told which question waits, with the answers it offers, and what each tabled pass computed.
+// is told which question waits, with the answers it offers, what each tabled pass computed, and
+// where in the text the start screen's banners and each speed table are, with what they show,
+// so that a narrow screen can show them as a figure and a table.
 
 #include <emscripten.h>
 
@@ -18,6 +20,7 @@
 
 #include "dialogue/dialogue.h"
 #include "dialogue/speed_report.h"
+#include "dialogue/start_screen.h"
 #include "dialogue/texts.h"
 #include "gearing/gearing_model.h"
 
@@ -51,6 +54,30 @@ EM_JS(int, take_from_page, (char* buffer, int capacity), {
 EM_ASYNC_JS(void, await_page, (), { await Module["tirvoAwait"](); });
 
 EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
+
+// The start screen's banners, the text from `begin` to `end` of what the program writes next,
+// and the words they spell.
+EM_JS(void, hand_figure, (int begin, int end, const char* label),
+      { Module["tirvoFigure"]({begin : begin, end : end, label : Module["tirvoText"](label)}); });
+
+// A speed table, the last `length` bytes written: its gears' names, a line each in `names`, and
+// its rows, each the start of a row in `heads` (a line each) and its cells' fields, a line each in
+// `fields`, row by row.
+EM_JS(void, hand_table,
+      (int length, int rows, int gears, const char* names, const char* heads, const char* fields), {
+        const text = Module["tirvoText"];
+        const headTexts = text(heads).split("\n");
+        const fieldTexts = text(fields).split("\n");
+        const result = [];
+        for (let r = 0; r < rows; r++) {
+          result.push({head : headTexts[r], fields : fieldTexts.slice(r * gears, (r + 1) * gears)});
+        }
+        Module["tirvoTable"]({
+          length : length,
+          names : text(names).split("\n").slice(0, gears),
+          rows : result,
+        });
+      });
 
 // The question the next read answers: its name, its text (the field's label), whether it reads a
 // number, and the answers it offers, each a line of `answers` ("code name").
@@ -100,32 +127,47 @@ EM_JS(void, hand_pass,
 
 // --- the streams
 
-// Keeps what is written until the dialogue flushes, so the page shows at each moment what a
-// console would.
-class page_output : public std::streambuf {
+// Keeps what is written.
+class kept_output : public std::streambuf {
+ public:
+  const std::string& kept() const { return kept_; }
+
  protected:
   int_type overflow(int_type c) override {
     if (!traits_type::eq_int_type(c, traits_type::eof()))
-      pending_.push_back(traits_type::to_char_type(c));
+      kept_.push_back(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
   }
 
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    pending_.append(bytes, static_cast<std::size_t>(count));
+    kept_.append(bytes, static_cast<std::size_t>(count));
     return count;
   }
 
+  std::string kept_;
+};
+
+// Keeps what is written until the dialogue flushes, so the page shows at each moment what a
+// console would.
+class page_output : public kept_output {
+ protected:
   int sync() override {
-    if (!pending_.empty()) {
-      hand_to_page(pending_.data(), static_cast<int>(pending_.size()));
-      pending_.clear();
+    if (!kept_.empty()) {
+      hand_to_page(kept_.data(), static_cast<int>(kept_.size()));
+      kept_.clear();
     }
     return 0;
   }
-
- private:
-  std::string pending_;
 };
+
+// The bytes that `print` writes.
+template <typename Print>
+std::string written_by(Print print) {
+  kept_output kept;
+  std::ostream out(&kept);
+  print(out);
+  return kept.kept();
+}
 
 // Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
 // typed ahead are read without waiting, as at a console.
@@ -166,7 +208,8 @@ constexpr std::array<page_question, 6> page_questions{{
 }};
 
 std::string_view trimmed(std::string_view text) {
-  return text.substr(0, text.find_last_not_of(" \n") + 1);
+  text = text.substr(0, text.find_last_not_of(" \n") + 1);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 template <typename Row>
@@ -241,6 +284,43 @@ void tell_pass(const tirvo::computed_pass& pass) {
             speeds.data(), cells.c_str());
 }
 
+// The pass's table as the page's text ends with it, from its header (the empty line before the
+// header stays a line of text): the names, and each row's fields as the table writes them.
+void tell_table(const tirvo::computed_pass& pass) {
+  const std::string table = written_by(
+      [&](std::ostream& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
+  const std::size_t header = std::min(table.find_first_not_of('\n'), table.size());
+  std::string names;
+  for (const tirvo::layout_gear& gear : pass.layout.gears) {
+    names.append(tirvo::gear_name_text(gear.name)).push_back('\n');
+  }
+  const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
+  std::string heads;
+  std::string fields;
+  for (const std::int32_t rpm : rpms) {
+    heads.append(tirvo::engine_speed_field(rpm)).push_back('\n');
+    for (std::size_t g = 0; g < pass.lines.size(); ++g) {
+      fields.append(tirvo::speed_field(pass.layout.gears[g], pass.lines[g], rpm)).push_back('\n');
+    }
+  }
+  hand_table(static_cast<int>(table.size() - header), static_cast<int>(rpms.size()),
+             static_cast<int>(pass.lines.size()), names.c_str(), heads.c_str(), fields.c_str());
+}
+
+// Where the start screen's banners are in it: from the first line that is not empty to the end
+// of the last, the maker's mark and name, the title and the version; and the words they spell.
+void tell_figure() {
+  const std::string screen = written_by(tirvo::print_start_screen);
+  const std::size_t first = screen.find_first_not_of('\n');
+  const std::size_t last = screen.find_last_not_of('\n');
+  if (first == std::string::npos) return;
+  std::string label(tirvo::texts::maker_mark);
+  label.append(", ").append(tirvo::texts::maker_name).append(". ");
+  label.append(tirvo::texts::program_name).append(", ");
+  label.append(trimmed(tirvo::texts::version_line));
+  hand_figure(static_cast<int>(first), static_cast<int>(last + 2), label.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -249,7 +329,14 @@ int main() {
   page_input input;
   std::ostream out(&output);
   std::istream in(&input);
-  tirvo::run_dialogue(in, out, tell_pass, tell_question);
+  tell_figure();
+  // The page's text ends with the table when the page hears of it.
+  const auto tell = [&](const tirvo::computed_pass& pass) {
+    out.flush();
+    tell_table(pass);
+    tell_pass(pass);
+  };
+  tirvo::run_dialogue(in, out, tell, tell_question);
   out.flush();
   report_end();
   return 0;

@@ -18,18 +18,22 @@ import { latin1 } from '../page/program.js';
 const [program, template, output] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!output) throw new Error('usage: node prerender.js TIRVO_JS PAGE_HTML OUTPUT');
 
-// What the program writes before its first read. Its reads find nothing queued, and its wait for
-// a line never ends: the run stops there.
+// What the program writes before its first read, and where the start screen's banners are in it.
+// Its reads find nothing queued, and its wait for a line never ends: the run stops there.
 function firstText() {
   const createTirvo = createRequire(import.meta.url)(program);
   return new Promise((resolve, reject) => {
     let text = '';
+    let figure = null;
     createTirvo({
+      tirvoFigure: (seen) => {
+        figure = seen;
+      },
       tirvoWrite: (bytes) => {
         text += latin1(bytes);
       },
       tirvoTake: () => {
-        resolve(text);
+        resolve({ text, figure });
         return new Uint8Array(0);
       },
       tirvoAwait: () => new Promise(() => {}),
@@ -43,15 +47,15 @@ function firstText() {
 const html = fs.readFileSync(template, 'utf8');
 const blockLines = Number((html.match(/--block-lines:\s*(\d+)/) || [])[1]);
 if (!blockLines) throw new Error(`${template} sets no --block-lines`);
-// The console, empty in the page's source and of the class "start": its start screen goes in a
-// wrapper of its own, which the style sheet shows from its end, at the question.
+// The console, empty in the page's source and of the class "start", which the style sheet shows
+// from its end, at the question.
 const console_ = /(<div id="console" class="start"[^>]*>)(<\/div>)/;
 if (!console_.test(html))
   throw new Error(`${template} has no empty <div id="console" class="start">`);
 
-const text = await firstText();
+const { text, figure } = await firstText();
 if (!text.includes('\n')) throw new Error(`the program's first text is not a screen: ${text}`);
-const markup = `<div>${staticMarkup(text, blockLines)}</div>`;
+const markup = staticMarkup(text, { views: figure ? [{ figure }] : [], blockLines });
 fs.writeFileSync(
   output,
   html.replace(console_, (_, open, close) => open + markup + close),

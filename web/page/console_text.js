@@ -1,87 +1,281 @@
 // The console's text on the page: what the program writes and the echo of what the rider sends,
 // appended as page text, so that it scrolls, zooms, and is selected and copied as any text is.
+// The program also says where two parts of it are that a narrow screen shows otherwise: the start
+// screen's banners, one figure scaled to the box, and each speed table, a table whose gear names
+// stay in view. The text itself, tirvo.text(), is what a console shows whatever the page shows.
 
-// A console's width: a line up to this long is never broken, a longer one wraps.
+import { RPM } from './texts.js';
+
+// A console's width: a line up to this long is never broken on a box as wide, a longer one wraps.
 export const COLUMNS = 80;
 
-// How the page's HTML serialises a text: what an element's innerHTML gives for it.
-const escaped = (text) =>
-  text
-    .replace(/&/g, '&amp;')
-    .replace(/\u00a0/g, '&nbsp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;');
+// --- the page's pieces of the text, as data that becomes elements or markup alike
 
-// The console's inner HTML for `text`, as createConsoleText renders it into an empty box with
-// `blockLines` lines per block (the style sheet's --block-lines), and as the box's innerHTML
-// then serialises it. The build writes the program's first text into the page with it, so that
-// the page shows it before any script runs; keep it in step with endLine and render below.
-export function staticMarkup(text, blockLines) {
-  const parts = text.split('\n');
-  const openText = parts.pop();
-  const blocks = [];
-  let lines = null; // the last block of lines while it may take more: { text, count }
-  for (const line of parts) {
-    if (line.length > COLUMNS) {
-      blocks.push({ className: 'w', text: line });
-      lines = null;
-    } else if (lines && lines.count < blockLines) {
-      lines.text += line + '\n';
-      lines.count += 1;
-      if (lines.count === blockLines) lines.className = 'p full';
-    } else {
-      lines = { className: 'p', text: line + '\n', count: 1 };
-      blocks.push(lines);
-    }
-  }
-  blocks.push({ className: openText.length > COLUMNS ? 'w' : 'p', text: openText });
-  return blocks
-    .map((block) => `<div class="${block.className}">${escaped(block.text)}</div>`)
-    .join('');
+const piece = (tag, attributes, content) => ({ tag, attributes, content });
+
+// Lines that have ended, in one text: up to a console's width `white-space: pre` on a wide box,
+// each longer line in a block of its own that wraps.
+const lines = (text) => piece('div', { class: 'p' }, text);
+const longLine = (text) => piece('div', { class: 'w' }, text);
+
+// The start screen's banners as one figure: an image named by the words it spells, whose rows are
+// hidden from screen readers (an image's text would be read otherwise). The style sheet scales it
+// from its widest row and the blank columns that all its rows begin with.
+function figure(rows, label) {
+  const inked = rows.filter((row) => /\S/.test(row));
+  const columns = Math.max(...rows.map((row) => row.length));
+  const lead = Math.min(...inked.map((row) => row.search(/\S/)));
+  return piece(
+    'div',
+    {
+      class: 'figure',
+      role: 'img',
+      'aria-label': label,
+      style: `--columns: ${columns}; --lead: ${lead}`,
+    },
+    [piece('div', { 'aria-hidden': 'true' }, rows.join('\n') + '\n')],
+  );
 }
 
-// On the page, the lines that have ended are in blocks: runs of lines up to a console's width in
-// one text (`white-space: pre`, so they never break: the box scrolls sideways), each longer line
-// in a block of its own that wraps. The last line, which more text may continue, is an element of
-// its own after them. A full block is laid out only on screen; how many lines fill one is the
-// style sheet's --block-lines, which also makes it that tall off screen.
+// A speed table: the header's gear names, then each row's engine speed and cells, every text as
+// the table writes it. `rows` are the text's lines from the header on: the header, then each
+// row, each followed by an empty line. Null when they are not this table.
+function speedTable({ names, rows, name }, text) {
+  const header = text[0].trim().split(/ +/).join(' ');
+  const matches =
+    text.length === 2 * (rows.length + 1) &&
+    header === names.join(' ') &&
+    text.every((line, at) => (at % 2 === 1 ? line === '' : true)) &&
+    rows.every((row, at) => text[2 * (at + 1)] === row.head + row.fields.join(''));
+  if (!matches) return null;
+  const th = (scope, content) => piece('th', { scope }, content);
+  const table = piece('table', { class: 'speeds', 'aria-label': name }, [
+    piece('thead', {}, [
+      piece('tr', {}, [
+        // The corner names the column of engine speeds; copied, it keeps the names over their
+        // columns, where an empty first cell would be dropped.
+        th('col', [piece('span', { class: 'visually-hidden' }, RPM)]),
+        ...names.map((gear) => th('col', gear)),
+      ]),
+    ]),
+    piece(
+      'tbody',
+      {},
+      rows.map((row) =>
+        piece('tr', {}, [
+          th('row', row.head),
+          ...row.fields.map((field) => piece('td', {}, field)),
+        ]),
+      ),
+    ),
+  ]);
+  // In a block of its own, which is laid out only on screen once it is full (as a table itself
+  // cannot be): a long session's tables, with their sticky names, cost nothing off screen.
+  return piece('div', { class: 'table' }, [table]);
+}
+
+function toElement(document, { tag, attributes, content }) {
+  const made = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
+  if (typeof content === 'string') made.append(document.createTextNode(content));
+  else for (const part of content) made.append(toElement(document, part));
+  return made;
+}
+
+const ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', '\xa0': '&nbsp;' };
+const escaped = (text) => text.replace(/[&<>"\xa0]/g, (c) => ENTITIES[c]);
+
+function toMarkup({ tag, attributes, content }) {
+  const named = Object.entries(attributes).map(([name, value]) => ` ${name}="${escaped(value)}"`);
+  const inner = typeof content === 'string' ? escaped(content) : content.map(toMarkup).join('');
+  return `<${tag}${named.join('')}>${inner}</${tag}>`;
+}
+
+// --- the layout: ended lines into blocks, the figure and the tables in their place
+
+// `sink` makes the blocks: add(piece) puts one after the others and gives what append(block, text)
+// and full(block, lines) take; `blockLines()` is how many lines fill a block of lines (the style
+// sheet's --block-lines), read when the first one starts. A block that has that many lines or
+// another block after it is full, laid out only on screen, once seal() says so. A block among the
+// last lines, which the box may show at once, is laid out once first, so that the page knows how
+// tall it is: made full as tall as its lines, a block that wraps would be too short.
+function createLayout(sink, blockLines) {
+  let block = null; // the last block of lines, while it may take more
+  let count = 0; // its lines
+  let most = 0;
+  let last = null; // the last block, while it may take more: {made, lines}
+  let done = []; // the blocks that take no more, not yet full
+  let views = []; // the figure and tables to come: {from, to, make(lines)}
+  let open = null; // the one whose first lines have come: its view and lines so far
+
+  function add(made, lineCount) {
+    if (last) done.push(last);
+    last = { made: sink.add(made), lines: lineCount };
+    return last.made;
+  }
+
+  function prose(text) {
+    if (text.length > COLUMNS) {
+      add(longLine(text), 1);
+      block = null;
+    } else if (block && count < most) {
+      sink.append(block, text + '\n');
+      count += 1;
+      last.lines = count;
+      if (count === most) {
+        done.push(last);
+        last = null;
+      }
+    } else {
+      if (most === 0) most = blockLines();
+      block = add(lines(text + '\n'), 1);
+      count = 1;
+    }
+  }
+
+  // A line that has ended, which starts at `at` in the text.
+  function line(text, at) {
+    const end = at + text.length + 1;
+    if (!open) {
+      while (views.length > 0 && views[0].from < at) views.shift();
+      if (views.length === 0 || views[0].from !== at) return prose(text);
+      open = { view: views.shift(), lines: [] };
+    }
+    open.lines.push(text);
+    if (end < open.view.to) return;
+    const { view, lines: shown } = open;
+    open = null;
+    const made = end === view.to ? view.make(shown) : null;
+    if (made) {
+      add(made, shown.length);
+      block = null;
+    } else {
+      shown.forEach(prose);
+    }
+  }
+
+  return {
+    line,
+    // Shows the text from `from` to `to` as the piece `make(lines)` gives for its lines, if it
+    // gives one. Views come in the order of the text.
+    expect(from, to, make) {
+      views.push({ from, to, make });
+    },
+    // Makes full the blocks that take no more lines: all of them, or with `tail` those before the
+    // last block-lines' worth.
+    seal(tail = false) {
+      let kept = last ? last.lines : 0;
+      let from = done.length;
+      while (tail && from > 0 && kept + done[from - 1].lines <= most) {
+        from -= 1;
+        kept += done[from].lines;
+      }
+      for (const { made, lines: lineCount } of done.slice(0, from)) sink.full(made, lineCount);
+      done = done.slice(from);
+    },
+    // The lines of a view whose end never came, as the lines they are.
+    settle() {
+      if (open) open.lines.forEach(prose);
+      open = null;
+    },
+    clear() {
+      block = null;
+      last = null;
+      done = [];
+      views = [];
+      open = null;
+    },
+  };
+}
+
+// A full block's style: how many lines it holds, which make it as tall off screen.
+const fullStyle = (style, lineCount) => (style ? `${style}; ` : '') + `--lines: ${lineCount}`;
+
+const figureView = ({ begin, end, label }, base) => ({
+  from: base + begin,
+  to: base + end,
+  make: (rows) => figure(rows, label),
+});
+
+const tableView = (table, end) => ({
+  from: end - table.length,
+  to: end,
+  make: (rows) => speedTable(table, rows),
+});
+
+// The console's inner HTML for `text`, as the page shows it, with no page: the figure and the
+// tables among `views`, each {figure: {begin, end, label}} (where the text starts) or {table,
+// end} (`end` where its text ends), as the program handed them over; `blockLines` lines fill a
+// block, as page.css's --block-lines says.
+export function staticMarkup(text, { views = [], blockLines = Infinity } = {}) {
+  const pieces = [];
+  const layout = createLayout(
+    {
+      add(made) {
+        pieces.push(made);
+        return made;
+      },
+      append: (block, more) => {
+        block.content += more;
+      },
+      full: (block, lineCount) => {
+        block.attributes.class += ' full';
+        block.attributes.style = fullStyle(block.attributes.style, lineCount);
+      },
+    },
+    () => blockLines,
+  );
+  for (const view of views) {
+    const { from, to, make } = view.figure
+      ? figureView(view.figure, 0)
+      : tableView(view.table, view.end);
+    layout.expect(from, to, make);
+  }
+  const parts = text.split('\n');
+  let at = 0;
+  for (const part of parts.slice(0, -1)) {
+    layout.line(part, at);
+    at += part.length + 1;
+  }
+  layout.settle();
+  layout.seal(true);
+  const last = parts.at(-1);
+  pieces.push(last.length > COLUMNS ? longLine(last) : piece('div', { class: 'p' }, last));
+  return toMarkup(piece('div', { class: 'text' }, pieces));
+}
+
+// On the page, the lines that have ended are in blocks: runs of lines in one text, each longer
+// line in a block of its own, the figure and the tables. The last line, which more text may
+// continue, is an element of its own after them. A full block is laid out only on screen, and is
+// as tall as its lines off screen. `box` is the console, which scrolls; the text is in its child
+// `.text`.
 export function createConsoleText(box) {
+  const document = box.ownerDocument;
+  let container = null;
   let shown = []; // what the console shows, in pieces
+  let length = 0; // and how long it is
   let unrendered = ''; // shown, not yet on the page
   let openLine = null; // the last line's element
   let openText = ''; // and its text
-  let lines = null; // the last block of lines, while it may take more: its text and count
-  let lineCount = 0;
-  let blockLines = 0; // read from the style sheet with the first block
+  let openAt = 0; // where it starts in the text
   let renderedAt = 0;
   let scrolling = false;
 
-  function addBlock(className, text) {
-    const block = box.ownerDocument.createElement('div');
-    block.className = className;
-    const node = box.ownerDocument.createTextNode(text);
-    block.append(node);
-    box.insertBefore(block, openLine);
-    return node;
-  }
-
-  function endLine(text) {
-    if (text.length > COLUMNS) {
-      addBlock('w', text);
-      lines = null;
-    } else if (lines && lineCount < blockLines) {
-      lines.appendData(text + '\n');
-      lineCount += 1;
-      if (lineCount === blockLines) lines.parentNode.classList.add('full');
-    } else {
-      if (blockLines === 0) {
-        const view = box.ownerDocument.defaultView;
-        blockLines = Number(view.getComputedStyle(box).getPropertyValue('--block-lines'));
-      }
-      lines = addBlock('p', text + '\n');
-      lineCount = 1;
-    }
-  }
+  const layout = createLayout(
+    {
+      add(made) {
+        const element = toElement(document, made);
+        container.insertBefore(element, openLine);
+        return element;
+      },
+      append: (block, text) => block.firstChild.appendData(text),
+      full(block, lineCount) {
+        block.classList.add('full');
+        block.setAttribute('style', fullStyle(block.getAttribute('style'), lineCount));
+      },
+    },
+    () => Number(document.defaultView.getComputedStyle(box).getPropertyValue('--block-lines')),
+  );
 
   return {
     // What the console shows, with "\n" line ends.
@@ -89,22 +283,43 @@ export function createConsoleText(box) {
     // Adds text; it reaches the page at the next render().
     show(text) {
       shown.push(text);
+      length += text.length;
       unrendered += text;
+    },
+    // The start screen's banners are the text from `begin` to `end` of what comes next, and
+    // spell `label`.
+    showFigure(figureSeen) {
+      const view = figureView(figureSeen, length);
+      layout.expect(view.from, view.to, view.make);
+    },
+    // A speed table is the last `table.length` characters shown: `table.names` its gears' names,
+    // `table.rows` each row's {head, fields} as the table writes them, `table.name` its name.
+    showTable(table) {
+      const view = tableView(table, length);
+      layout.expect(view.from, view.to, view.make);
     },
     // Puts what was shown since the last time on the page.
     render() {
       if (unrendered === '') return;
+      layout.seal();
       const parts = unrendered.split('\n');
       unrendered = '';
+      if (!container) {
+        container = document.createElement('div');
+        container.className = 'text';
+        box.append(container);
+      }
       if (!openLine) {
-        openLine = box.ownerDocument.createElement('div');
-        box.append(openLine);
+        openLine = document.createElement('div');
+        container.append(openLine);
       }
       openText += parts[0];
       for (let i = 1; i < parts.length; i++) {
-        endLine(openText);
+        layout.line(openText, openAt);
+        openAt += openText.length + 1;
         openText = parts[i];
       }
+      layout.seal(true);
       openLine.textContent = openText;
       openLine.className = openText.length > COLUMNS ? 'w' : 'p';
       renderedAt = performance.now();
@@ -129,10 +344,13 @@ export function createConsoleText(box) {
     },
     clear() {
       shown = [];
+      length = 0;
       unrendered = '';
       openLine = null;
       openText = '';
-      lines = null;
+      openAt = 0;
+      layout.clear();
+      container = null;
       box.textContent = '';
     },
   };

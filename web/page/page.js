@@ -3,6 +3,7 @@
 // that carries a setup; installing. Bundled with the modules it imports into the page's page.js,
 // a classic script that tirvo.js precedes.
 
+import { createAnnouncements } from './announcements.js';
 import { createAnswers, typeIntoField } from './answers.js';
 import { chartLoading } from './chart_loading.js';
 import { createConsoleText, staticMarkup } from './console_text.js';
@@ -11,7 +12,7 @@ import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
 import { createProgram, loadProgram } from './program.js';
-import { ANSWER_LABEL, ENDED_LINE, RESTART } from './texts.js';
+import { ANSWER_LABEL, ENDED_LINE, RESTART, speedTableName } from './texts.js';
 
 // For the page's developer, where the start screen in the page's HTML is not the program's.
 const PRERENDER_DIFFERS =
@@ -28,6 +29,7 @@ function openPage(window) {
   const restartButton = byId('restart');
 
   const consoleText = createConsoleText(consoleBox);
+  const announcements = createAnnouncements(byId('announcements'));
   const tirvo = createHook({
     text: consoleText.text,
     input: (text) => line.input(text),
@@ -51,6 +53,7 @@ function openPage(window) {
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
     field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
+    if (asked) announcements.say(asked.label);
     answers.show(offered);
     if (tirvo.firstQuestionAt === null) {
       tirvo.firstQuestionAt = performance.now();
@@ -72,6 +75,7 @@ function openPage(window) {
   function showPass(pass) {
     // A third pass replaces the older of the two.
     tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
+    announcements.table(speedTableName(pass));
     chartButton.hidden = false;
     // The chart opens at the first question, or here when answers typed ahead of it leave the
     // program nothing to wait for.
@@ -88,6 +92,7 @@ function openPage(window) {
     answers.show(null);
     field.inputMode = 'text';
     field.setAttribute('aria-label', ENDED_LINE);
+    announcements.say(ENDED_LINE);
     tirvo.ended = true;
   }
 
@@ -97,16 +102,19 @@ function openPage(window) {
   // The program's text before its first read replaces what the console showed, in one go, with
   // the lines typed since the run started after it; on the first run, the page's HTML had it
   // already, which the page checks.
-  function showFirstText(text) {
+  function showFirstText(text, figure) {
     const typedAhead = consoleText.text().slice(shownBefore);
     if (consoleBox.classList.contains('start')) {
       const blockLines = Number(getComputedStyle(consoleBox).getPropertyValue('--block-lines'));
+      const views = figure ? [{ figure }] : [];
       const onPage = consoleBox.firstElementChild;
-      tirvo.prerendered = Boolean(onPage) && onPage.innerHTML === staticMarkup(text, blockLines);
+      tirvo.prerendered =
+        Boolean(onPage) && onPage.outerHTML === staticMarkup(text, { views, blockLines });
       if (!tirvo.prerendered) console.warn(PRERENDER_DIFFERS);
       consoleBox.classList.remove('start');
     }
     consoleText.clear();
+    if (figure) consoleText.showFigure(figure);
     consoleText.show(text + typedAhead);
     consoleText.render();
   }
@@ -137,6 +145,7 @@ function openPage(window) {
     if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     chartButton.hidden = true;
     shownBefore = consoleText.text().length;
+    announcements.clear();
     line.clear();
     answers.show(null);
     program.start();

@@ -1,7 +1,10 @@
 // The glue to the program (tirvo.js: the dialogue compiled to WebAssembly, whose createTirvo
 // starts a run). The program reads and writes bytes: what it writes goes to the console's text,
 // decoded as ISO 8859-1, and its reads take the lines sent, or, while none is queued, suspend it
-// until one is. It also says which question each read answers, and hands over each tabled pass.
+// until one is. It also says which question each read answers, hands over each tabled pass, and
+// says where the start screen's banners and each table are in its text.
+
+import { speedTableName } from './texts.js';
 
 // What send() queues for the end of the input (Ctrl-D on an empty line).
 export const END_OF_INPUT = null;
@@ -40,9 +43,9 @@ export function loadProgram(window) {
 
 // `tirvo` is the page's hook, whose `waiting` and `question` follow the program's reads;
 // `loaded` a promise of the program's createTirvo. What a run writes before its first read goes
-// to `onFirstText(text)`, whole, and what it writes after to `consoleText`. The program's waits,
-// passes and end go to `onWait(asked)`, `onPass(pass)` and `onEnd()`; `asked` is what the
-// dialogue last said it asks (see web/main.cpp), or null.
+// to `onFirstText(text, figure)`, whole, with where its banners are, and what it writes after to
+// `consoleText`. The program's waits, passes and end go to `onWait(asked)`, `onPass(pass)` and
+// `onEnd()`; `asked` is what the dialogue last said it asks (see web/main.cpp), or null.
 export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait, onPass, onEnd }) {
   let run = null; // the current run's state; a restart leaves the old one to the collector
 
@@ -52,9 +55,11 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       queue: [], // lines sent and not yet read (Uint8Array), or END_OF_INPUT
       wake: null, // resolves the program's wait
       asked: null,
+      table: null, // the table of the pass that comes next
       sliceStart: performance.now(),
       ended: false,
       firstText: '', // what the run wrote before its first read, until then
+      figure: null, // where the banners are in it, as the program says
       read: false, // the run has read, or ended
     };
     run = current;
@@ -62,7 +67,7 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
     const firstRead = () => {
       if (current.read) return;
       current.read = true;
-      if (live()) onFirstText(current.firstText);
+      if (live()) onFirstText(current.firstText, current.figure);
     };
     const runProgram = (createTirvo) => {
       if (!live()) return;
@@ -118,8 +123,19 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       tirvoAsk(asked) {
         if (live()) current.asked = asked;
       },
+      // Comes before the program writes: where its first text holds the start screen's banners.
+      tirvoFigure(figure) {
+        if (live()) current.figure = figure;
+      },
+      tirvoTable(table) {
+        if (live()) current.table = table;
+      },
+      // The pass whose table, handed over just before it, ends the text.
       tirvoPass(pass) {
-        if (live()) onPass(pass);
+        if (!live()) return;
+        if (current.table) consoleText.showTable({ ...current.table, name: speedTableName(pass) });
+        current.table = null;
+        onPass(pass);
       },
       tirvoEnded() {
         firstRead();

@@ -18,6 +18,9 @@ export const OLDER_PASS = 'Calcolo precedente: ';
 export const OLDER_PASS_TIP = ' (calcolo precedente)';
 export const SOLID_LINES = 'linee continue';
 export const DASHED_LINES = 'linee tratteggiate';
+// A speed table's name, which is also how it is announced, from the pass it shows.
+export const speedTableName = ({ gears, rpms }) =>
+  `Tabella delle velocit\u00e0 in ${KMH}, ${gears.length} marce, da ${rpms[0]} a ${rpms.at(-1)} ${RPM}`;
 // The chart's text alternative, before the passes it shows.
 export const CHART_DESCRIPTION = `Velocit\u00e0 in ${KMH} per ${RPM} del motore, una linea per marcia.`;
 

@@ -23,7 +23,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { COLUMNS, staticMarkup } from '../page/console_text.js';
-import { ENDED_LINE, KMH, RESTART, RPM } from '../page/texts.js';
+import { ENDED_LINE, KMH, RESTART, RPM, speedTableName } from '../page/texts.js';
 import {
   WAIT_TIMEOUT,
   engineNamed,
@@ -42,6 +42,7 @@ import {
   transcriptSteps as stepsOf,
   transcriptsIn,
 } from './session.js';
+import { measureConsole, measureTables } from './measure.js';
 import { speedTables } from './tables.js';
 
 if (process.argv.length < 5)
@@ -718,23 +719,38 @@ function accessTests(view, viewport) {
   const focused = (page) =>
     page.evaluate(() => document.activeElement.dataset.answer || document.activeElement.id);
   pageTest(
-    `${view}: the live region holds the question, Tab leaves the field, scripts hear of waits and passes`,
+    `${view}: the live region announces the questions and a table's name, Tab leaves the field, scripts hear of waits and passes`,
     url,
     async (page) => {
+      const announced = () =>
+        page.evaluate(() => {
+          const region = document.getElementById('announcements');
+          const text = document.getElementById('console');
+          return {
+            role: region.getAttribute('role'),
+            live: region.getAttribute('aria-live'),
+            entries: [...region.children].map((entry) => entry.textContent),
+            consoleRole: text.getAttribute('role'),
+            consoleLive: text.getAttribute('aria-live'),
+            label: document.getElementById('line').getAttribute('aria-label'),
+          };
+        });
+      const first = await announced();
+      // The console is not live: a screen reader is told only what the live region says, and the
+      // start screen's banners are not among it.
+      assert.equal(first.consoleRole, 'region');
+      assert.equal(first.consoleLive, null);
+      assert.equal(first.role, 'log');
+      assert.ok(first.live === null || first.live === 'polite', `aria-live ${first.live}`);
+      assert.deepEqual(first.entries, [first.label]);
       await page.evaluate(() => tirvo.input('14\n65\n'));
       await question(page, 'gearbox_layout');
-      const seen = await page.evaluate(() => {
-        const log = document.getElementById('console');
-        return {
-          role: log.getAttribute('role'),
-          text: log.textContent,
-          label: document.getElementById('line').getAttribute('aria-label'),
-        };
-      });
-      assert.equal(seen.role, 'log');
-      // The field is labelled by the question on screen, the last line of the live region.
+      const seen = await announced();
+      // The field is labelled by the question on screen, which is announced.
       assert.ok(seen.label, 'the field has a label');
-      assert.equal(seen.text.trimEnd().split('\n').at(-1), seen.label);
+      assert.equal(seen.entries.at(-1), seen.label);
+      const text = await page.evaluate(() => tirvo.text());
+      assert.equal(text.trimEnd().split('\n').at(-1), seen.label);
       await page.evaluate(() => tirvo.focus());
       await page.keyboard.press('Tab');
       const reached = [];
@@ -764,6 +780,27 @@ function accessTests(view, viewport) {
         ['pass', passes[0].title],
         ['wait', 'go_on'],
       ]);
+      // The table is announced by its name, from the pass: its gears and engine speeds.
+      const table = speedTableName(passes[0]);
+      assert.ok(table.includes(` ${passes[0].gears.length} `) && table.includes(`${RPM}`), table);
+      const atGoOn = await announced();
+      assert.deepEqual(atGoOn.entries.slice(-2), [table, atGoOn.label]);
+      // Two passes typed ahead: the last table is announced once, with the question it leads to.
+      await page.evaluate(() => tirvo.input('s\n14\n65\ni\n0\ns\n16\n62\n3\n5\n'));
+      await waitFor(page, () => tirvo.waiting && tirvo.passes.length === 2);
+      const typedAhead = await announced();
+      const [skipped, last] = await page.evaluate(() => tirvo.passes);
+      assert.deepEqual(typedAhead.entries.slice(-2), [speedTableName(last), typedAhead.label]);
+      assert.ok(
+        !typedAhead.entries.includes(speedTableName(skipped)),
+        typedAhead.entries.join('|'),
+      );
+      assert.ok(typedAhead.entries.every((entry) => entry.length < COLUMNS * 2));
+      // A restart starts the region again with the first question, the banners not read.
+      await page.click('#restart');
+      await question(page, 'pinion_teeth');
+      const restarted = await announced();
+      assert.deepEqual(restarted.entries, [first.label]);
     },
     { viewport },
   );
@@ -946,27 +983,35 @@ async function phoneWait(page, state, at) {
   for (const height of seen.buttons) assert.ok(height >= 44, `${at}: a button ${height} px tall`);
 }
 
-// Each line of the console's text on the page: its text, its block and its rows' rectangles.
+// Each line of the console's text on the page, the figure's and the tables' too: its text and
+// its rows' rectangles.
 function consoleLines() {
-  const box = document.getElementById('console');
+  const text = document.querySelector('#console .text');
   const lines = [];
-  for (const block of box.children) {
-    const node = block.firstChild;
-    if (!node) continue;
+  const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.parentElement.closest('table')) continue;
     let at = 0;
-    for (const text of node.data.split('\n')) {
+    for (const line of node.data.split('\n')) {
       const range = document.createRange();
       range.setStart(node, at);
-      range.setEnd(node, at + text.length);
-      lines.push({ text, block, rects: [...range.getClientRects()] });
-      at += text.length + 1;
+      range.setEnd(node, at + line.length);
+      lines.push({ text: line, rects: [...range.getClientRects()] });
+      at += line.length + 1;
     }
+  }
+  for (const row of text.querySelectorAll('table tr')) {
+    const range = document.createRange();
+    range.selectNodeContents(row);
+    const rects = [...range.getClientRects()].filter((r) => r.width > 1);
+    lines.push({ text: row.textContent, rects });
   }
   return lines;
 }
 
-// The console's layout: the font size, and each line of up to a console's width on one row, a
-// longer one within the box; the page itself never wider than the screen.
+// The console's layout on a box where 80 columns fit: the font size, and each line of up to a
+// console's width on one row, a longer one within the box; the page itself never wider than the
+// screen.
 function consoleLayout(columns) {
   const box = document.getElementById('console');
   const lines = window.consoleLines();
@@ -977,8 +1022,10 @@ function consoleLayout(columns) {
     (l) =>
       l.text.length > columns && l.rects.some((r) => r.right > box.getBoundingClientRect().right),
   );
+  // The figure alone is scaled to the box.
+  const blocks = box.querySelectorAll('.text > :not(.figure), .text td, .text th');
   return {
-    fontSizes: [...new Set([...box.children].map((b) => parseFloat(getComputedStyle(b).fontSize)))],
+    fontSizes: [...new Set([...blocks].map((b) => parseFloat(getComputedStyle(b).fontSize)))],
     lines: lines.length,
     broken: broken.map((l) => l.text),
     overflowing: overflowing.map((l) => l.text),
@@ -986,6 +1033,10 @@ function consoleLayout(columns) {
     screenWidth: window.innerWidth,
   };
 }
+
+// Whether the console shows its narrow layout: prose that wraps.
+const narrowLayout = () =>
+  getComputedStyle(document.querySelector('#console .p')).whiteSpace === 'pre-wrap';
 
 const PHONES = [
   ['phone 360x640', { width: 360, height: 640 }],
@@ -1011,39 +1062,44 @@ function phoneTests(view, size) {
       const layout = await page.evaluate(consoleLayout, COLUMNS);
       assert.ok(Math.min(...layout.fontSizes) >= 12, `font sizes ${layout.fontSizes}`);
       assert.ok(layout.lines > 100);
-      assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
-      assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
+      // Where 80 columns fit, the console's own lines; where not, the measuring of the views below.
+      if (!(await page.evaluate(narrowLayout))) {
+        assert.deepEqual(layout.broken, [], `lines of up to ${COLUMNS} columns broken`);
+        assert.deepEqual(layout.overflowing, [], 'long lines wider than the box');
+      }
       assert.ok(layout.pageWidth <= layout.screenWidth, `the page is ${layout.pageWidth} px wide`);
     },
     'cdp',
   );
 
   phoneTest(
-    "a touch drag scrolls back to the first table's header",
+    "a touch drag scrolls back to the first table's first row, under its names",
     async (page) => {
-      await page.evaluate(`window.consoleLines = ${consoleLines}`);
-      await page.evaluate((input) => tirvo.input(input), transcriptFile('pass_layout_4', 'in'));
+      // Three passes: the first table is well above what the box shows at the end.
+      await page.evaluate((input) => tirvo.input(input), transcriptFile('repeated_passes', 'in'));
       await ended(page);
-      const { text, rpms } = await page.evaluate(() => ({
-        text: tirvo.text(),
-        rpms: tirvo.passes[0].rpms,
-      }));
-      const { header } = speedTables(text, rpms)[0];
       const cdp = await page.createCDPSession();
       const box = await page.evaluate(() => {
         const r = document.getElementById('console').getBoundingClientRect();
         return { x: r.left + r.width / 2, top: r.top + 10, bottom: r.bottom - 10 };
       });
-      const headerShown = () =>
-        page.evaluate((header) => {
-          const line = window.consoleLines().find((l) => l.text === header).rects[0];
+      const rowShown = () =>
+        page.evaluate(() => {
+          const table = document.querySelector('#console table');
+          const row = table.tBodies[0].rows[0].getBoundingClientRect();
+          const names = table.tHead.getBoundingClientRect();
           const box = document.getElementById('console').getBoundingClientRect();
-          return line.top >= box.top && line.bottom <= box.bottom;
-        }, header);
-      assert.equal(await headerShown(), false, 'the header is on screen before the drag');
-      // Drags of half the box's height, so the header cannot be passed over.
+          return (
+            row.top >= names.bottom - 0.5 && names.top >= box.top - 0.5 && row.bottom <= box.bottom
+          );
+        });
+      assert.equal(await rowShown(), false, 'the first row is on screen before the drag');
+      // Drags of half the box's height, so the row cannot be passed over; twice as many as the
+      // way up takes, at most.
       const distance = (box.bottom - box.top) / 2;
-      for (let drag = 0; drag < 40 && !(await headerShown()); drag++) {
+      const way = await page.evaluate(() => document.getElementById('console').scrollTop);
+      const most = 2 * Math.ceil(way / distance) + 10;
+      for (let drag = 0; drag < most && !(await rowShown()); drag++) {
         const point = (y) => [{ x: box.x, y }];
         await cdp.send('Input.dispatchTouchEvent', {
           type: 'touchStart',
@@ -1057,7 +1113,7 @@ function phoneTests(view, size) {
         }
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       }
-      assert.equal(await headerShown(), true, 'the header is not on screen after the drags');
+      assert.equal(await rowShown(), true, 'the first row is not on screen after the drags');
       await cdp.detach();
     },
     'cdp',
@@ -1068,8 +1124,11 @@ function phoneTests(view, size) {
   );
 
   phoneTest('the field stays on screen with the keyboard up', async (page) => {
-    await page.evaluate(() => tirvo.input('14\n65\n4\n0\n'));
+    // Layout "i": the README's screenshot shows a table of five gears under their names.
+    await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
+    // Once the text has been scrolled to its last line, a frame after it came.
+    await frame(page, 50);
     if (view === 'phone 390x844')
       await page.screenshot({ path: path.join(outputDir, 'page-phone.png') });
     // A keyboard takes about half of the screen's height.
@@ -1097,8 +1156,8 @@ function phoneTests(view, size) {
 
 // --- the start screen in the page's HTML
 
-// The console's text as the page's HTML gave it, before any script: the wrapper's inner HTML, the
-// box's blocks' size, and its last line, as laid out.
+// The console's text as the page's HTML gave it, before any script: its markup, and its last line,
+// as laid out.
 function staticConsole() {
   const box = document.getElementById('console');
   const wrapper = box.firstElementChild;
@@ -1107,8 +1166,7 @@ function staticConsole() {
   const outer = box.getBoundingClientRect();
   return {
     start: box.classList.contains('start'),
-    markup: wrapper ? wrapper.innerHTML : '',
-    blockLines: Number(getComputedStyle(box).getPropertyValue('--block-lines')),
+    markup: wrapper ? wrapper.outerHTML : '',
     lastLine: last ? last.textContent : '',
     inView:
       Boolean(last) &&
@@ -1167,13 +1225,13 @@ function startScreenTests() {
       await waitForWaits(page, 1);
       const first = await page.evaluate(() => tirvo.text());
       assert.ok(before.start, 'the console is of the class "start"');
-      assert.equal(before.markup, staticMarkup(first, before.blockLines), "the program's text");
       assert.equal(before.lastLine, first.split('\n').at(-1), 'the last line is the question');
       assert.ok(before.inView, 'the question is in view at the end of the console');
       const after = await page.evaluate(() => ({
         prerendered: tirvo.prerendered,
         markup: document.getElementById('console').innerHTML,
       }));
+      // The page found its HTML's text to be the program's (staticMarkup), and rendered it alike.
       assert.equal(after.prerendered, true);
       assert.equal(after.markup, before.markup, 'the page renders the text as the HTML had it');
       assert.deepEqual(problems, []);
@@ -1225,15 +1283,12 @@ function startScreenTests() {
         prerendered: tirvo.prerendered,
         text: tirvo.text(),
         markup: document.getElementById('console').innerHTML,
-        blockLines: Number(
-          getComputedStyle(document.getElementById('console')).getPropertyValue('--block-lines'),
-        ),
       }));
       await page.close();
       assert.equal(seen.prerendered, false);
       assert.ok(seen.text.includes('*') && !seen.text.includes('#'), seen.text.slice(0, 600));
       assert.ok(transcriptFile('pass_layout_4', 'out').startsWith(seen.text));
-      assert.equal(seen.markup, staticMarkup(seen.text, seen.blockLines), "the program's text");
+      assert.ok(seen.markup.includes('class="figure"') && !seen.markup.includes('#'), 'rendered');
       assert.equal(problems.length, 1, problems.join('\n'));
       assert.match(problems[0], /not the program's/);
     } finally {
@@ -1302,6 +1357,182 @@ function startScreenTests() {
   );
 }
 
+// --- the console in every view: nothing off screen, the figure, the tables
+
+// The views the console is measured in, each with the layout 80 columns of the console's font
+// give its box: the console's own where they fit, the narrow one where they do not.
+const VIEWS = [
+  ...PHONES.map(([view, size], at) => [
+    view,
+    { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    at < 2 ? 'narrow' : 'wide',
+  ]),
+  ['desktop 1280x800', { width: 1280, height: 800 }, 'wide'],
+];
+
+const wordsOf = (line) => line.trim().split(/ +/).join(' ');
+
+// The start screen's banners in the text at the first question: from its first line that is
+// not empty to the last one before the question; where they are, and their rows of words.
+function startScreenFigure(text) {
+  const rows = text.split('\n');
+  const first = rows.findIndex((row) => row.trim() !== '');
+  const last = rows.slice(0, -1).findLastIndex((row) => row.trim() !== '');
+  const offset = (row) => rows.slice(0, row).join('\n').length + (row > 0 ? 1 : 0);
+  const figure = rows.slice(first, last + 1);
+  return {
+    begin: offset(first),
+    end: offset(last + 1),
+    rows: figure,
+    words: figure.filter((row) => /\S/.test(row) && !row.includes('*')).map(wordsOf),
+  };
+}
+
+// What a table in the console holds: its gear names and each row's text.
+const consoleTables = () =>
+  [...document.querySelectorAll('#console table')].map((table) => ({
+    names: [...table.tHead.rows[0].cells].slice(1).map((cell) => cell.textContent),
+    corner: table.tHead.rows[0].cells[0].textContent,
+    rows: [...table.tBodies[0].rows].map((row) => row.textContent),
+    label: table.getAttribute('aria-label'),
+  }));
+
+function viewTests(view, viewport, layout) {
+  const url = ORIGINS[0][1];
+  const viewTest = (name, body) => pageTest(`${view}: ${name}`, url, body, { viewport });
+
+  // At every wait of every transcript: no character (of the figure either) past the box's visible
+  // width, every text laid out and, but the figure's, 12 px or more; the text byte-exact as
+  // runSession checks it. At the end, each table of the text is a table of the program's texts,
+  // whose every row is reached scrolling up and down only, with its gears' names in view.
+  for (const name of transcripts) {
+    viewTest(
+      `transcript ${name}: every character within the box, every cell under its name`,
+      async (page) => {
+        await runTranscript(page, name, {
+          atWait: async (state, at) => {
+            const seen = await page.evaluate(measureConsole);
+            assert.deepEqual(seen.outside, [], `${at}: characters outside the box`);
+            assert.deepEqual(seen.small, [], `${at}: texts under 12 px`);
+            assert.deepEqual(seen.unmeasured, [], `${at}: texts not laid out`);
+            assert.ok(seen.figure && seen.words > 100, `${at}: the figure is measured`);
+            assert.ok(
+              seen.box.scrollWidth <= seen.box.clientWidth,
+              `${at}: the box scrolls sideways`,
+            );
+          },
+        });
+        assert.equal(
+          await page.evaluate(narrowLayout),
+          layout === 'narrow',
+          `the ${layout} layout`,
+        );
+        const { text, rpms } = await page.evaluate(() => ({
+          text: tirvo.text(),
+          rpms: tirvo.passes[0]?.rpms,
+        }));
+        const expected = rpms ? speedTables(text, rpms) : [];
+        const shown = await page.evaluate(consoleTables);
+        assert.equal(shown.length, expected.length, 'a table for each table of the text');
+        shown.forEach((table, at) => {
+          assert.deepEqual(table.rows, expected[at].rows, `table ${at + 1}: the rows as written`);
+          assert.equal(table.names.join(' '), wordsOf(expected[at].header), `table ${at + 1}`);
+          assert.equal(table.corner, RPM);
+        });
+        for (const table of await page.evaluate(measureTables)) {
+          assert.equal(table.checked, 2 * rpms.length);
+          assert.deepEqual(
+            table.problems,
+            [],
+            `${table.label}: rows out of view or under the names`,
+          );
+        }
+      },
+    );
+  }
+
+  viewTest(
+    "the start screen's banners: one figure named by their words, no asterisk read",
+    async (page) => {
+      const text = await page.evaluate(() => tirvo.text());
+      const screen = startScreenFigure(text);
+      const seen = await page.evaluate(() => {
+        const figure = document.querySelector('#console .figure');
+        return {
+          count: document.querySelectorAll('#console .figure').length,
+          role: figure.getAttribute('role'),
+          label: figure.getAttribute('aria-label'),
+          hidden: figure.firstChild.getAttribute('aria-hidden'),
+          rows: figure.textContent,
+          fontSize: parseFloat(getComputedStyle(figure).fontSize),
+          consoleFont: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
+        };
+      });
+      assert.equal(seen.count, 1);
+      assert.equal(seen.role, 'img');
+      assert.equal(seen.hidden, 'true');
+      assert.equal(seen.rows, screen.rows.join('\n') + '\n', 'the rows as written');
+      // Its name has the words of its lines, the maker's and the version's, and the banners'.
+      assert.equal(screen.words.length, 2);
+      for (const words of screen.words)
+        assert.ok(seen.label.includes(words), `"${seen.label}" without "${words}"`);
+      assert.ok(!/\*/.test(seen.label));
+      // Scaled where 80 columns do not fit, the console's own size where they do.
+      if (layout === 'narrow') assert.ok(seen.fontSize < seen.consoleFont, `${seen.fontSize} px`);
+      else assert.equal(seen.fontSize, seen.consoleFont);
+      // A screen reader finds the image by its name, and no asterisks.
+      const tree = await page.accessibility.snapshot({ interestingOnly: false });
+      const nodes = [];
+      const walk = (node) => {
+        nodes.push(node);
+        (node.children || []).forEach(walk);
+      };
+      walk(tree);
+      assert.ok(
+        nodes.some((node) => node.role === 'image' && node.name === seen.label),
+        'no image',
+      );
+      assert.deepEqual(
+        nodes.filter((node) => /\*\*/.test(node.name || '')).map((n) => n.role),
+        [],
+      );
+      // The markup of the text, as the build writes it without a page, is what the page shows.
+      const markup = staticMarkup(text, {
+        views: [{ figure: { begin: screen.begin, end: screen.end, label: seen.label } }],
+      });
+      const same = await page.evaluate((markup) => {
+        const made = document.createElement('div');
+        made.innerHTML = markup;
+        const shown = document.querySelector('#console .text');
+        return { same: made.firstChild.isEqualNode(shown), shown: shown.outerHTML.slice(0, 300) };
+      }, markup);
+      assert.ok(
+        same.same,
+        `the page's markup differs from staticMarkup's:\n${same.shown}\n${markup.slice(0, 300)}`,
+      );
+    },
+  );
+
+  viewTest('a table copied gives its rows as text, a line each', async (page) => {
+    await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+    await question(page, 'go_on');
+    const { copied, text, rpms } = await page.evaluate(() => {
+      const selection = window.getSelection();
+      selection.selectAllChildren(document.querySelector('#console table'));
+      return { copied: selection.toString(), text: tirvo.text(), rpms: tirvo.passes[0].rpms };
+    });
+    const [table] = speedTables(text, rpms);
+    const rows = copied.split('\n').filter((row) => row.trim() !== '');
+    const cells = (row) => row.split('\t').map((cell) => cell.trim());
+    assert.deepEqual(cells(rows[0]), [RPM, ...table.header.trim().split(/ {2,}/)]);
+    assert.deepEqual(
+      rows.slice(1).map(cells),
+      table.rows.map((row) => row.trim().split(/ +/)),
+      'each row a line, its cells apart',
+    );
+  });
+}
+
 // --- the tests, in the order they run
 
 for (const [origin, url] of ORIGINS) {
@@ -1315,3 +1546,4 @@ for (const [origin, url] of ORIGINS) {
 startScreenTests();
 accessTests('desktop', DESKTOP);
 for (const [view, size] of PHONES) phoneTests(view, size);
+for (const [view, viewport, layout] of VIEWS) viewTests(view, viewport, layout);

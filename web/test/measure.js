@@ -1,0 +1,147 @@
+// Where the console's text lies on screen, read from the layout itself (DOM ranges), for the
+// browser test: no character of the program's text or of the rider's echo may lie outside the
+// console box's visible width, and every text but the start screen's figure is at least 12 CSS px.
+//
+// Each function is self-contained (no names from outside its body), so that a test can hand it
+// to puppeteer's page.evaluate().
+
+// Measures every text in the box at its current scroll position. Blanks are not measured: a
+// trailing blank may hang past the edge of a wrapped line and shows nothing.
+export function measureConsole(selector = '#console', options = {}) {
+  const { figure = '.figure', minFontSize = 12, slack = 0.5 } = options;
+  const box = document.querySelector(selector);
+  const boxRect = box.getBoundingClientRect();
+  // The visible width: inside the borders, without the scrollbar.
+  const left = boxRect.left + box.clientLeft;
+  const right = left + box.clientWidth;
+  const result = {
+    view: { width: innerWidth, height: innerHeight, dpr: devicePixelRatio },
+    box: {
+      clientWidth: box.clientWidth,
+      contentWidth:
+        box.clientWidth -
+        parseFloat(getComputedStyle(box).paddingLeft) -
+        parseFloat(getComputedStyle(box).paddingRight),
+      scrollWidth: box.scrollWidth,
+      scrollLeft: box.scrollLeft,
+      fontSize: parseFloat(getComputedStyle(box).fontSize),
+    },
+    words: 0, // runs of non-blank characters measured (one per line they lie on)
+    unmeasured: [], // runs that have no place on screen (not laid out)
+    outside: [], // those that reach past the visible width
+    small: [], // texts under minFontSize outside the figure
+    smallestFont: Infinity, // of the texts outside the figure
+    rightmost: -Infinity, // the right edge of the rightmost character, from the box's left
+    figure: null,
+  };
+  const range = document.createRange();
+  const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!/\S/.test(node.data)) continue;
+    const element = node.parentElement;
+    const style = getComputedStyle(element);
+    const size = parseFloat(style.fontSize);
+    const inFigure = figure !== null && element.closest(figure) !== null;
+    let laidOut = false;
+    for (const match of node.data.matchAll(/\S+/g)) {
+      range.setStart(node, match.index);
+      range.setEnd(node, match.index + match[0].length);
+      let placed = false;
+      for (const rect of range.getClientRects()) {
+        if (rect.width === 0 && rect.height === 0) continue;
+        laidOut = true;
+        placed = true;
+        result.words += 1;
+        result.rightmost = Math.max(result.rightmost, rect.right - left);
+        if (inFigure) {
+          const f =
+            result.figure || (result.figure = { fontSize: size, left: Infinity, right: -Infinity });
+          f.left = Math.min(f.left, rect.left - left);
+          f.right = Math.max(f.right, rect.right - left);
+        }
+        if (rect.left < left - slack || rect.right > right + slack) {
+          result.outside.push({
+            text: match[0].slice(0, 40),
+            left: +(rect.left - left).toFixed(2),
+            right: +(rect.right - left).toFixed(2),
+            visibleWidth: box.clientWidth,
+          });
+        }
+      }
+      if (!placed) result.unmeasured.push(match[0].slice(0, 40));
+    }
+    if (!laidOut || inFigure) continue;
+    result.smallestFont = Math.min(result.smallestFont, size);
+    if (size < minFontSize)
+      result.small.push({ text: node.data.trim().slice(0, 40), fontSize: size });
+  }
+  return result;
+}
+
+// Scrolls the box through every row of each table in it, up and down only, and checks at each
+// row that the row and the table's header are whole inside the box, the row not under the header.
+// The row is tried just under the header and at the bottom of the box. Leaves the scroll as it was.
+export function measureTables(selector = '#console', options = {}) {
+  const { table = 'table', slack = 0.5 } = options;
+  const box = document.querySelector(selector);
+  const start = box.scrollTop;
+  const inside = (rect, area) =>
+    rect.left >= area.left - slack &&
+    rect.right <= area.right + slack &&
+    rect.top >= area.top - slack &&
+    rect.bottom <= area.bottom + slack;
+  const results = [];
+  for (const element of box.querySelectorAll(table)) {
+    const head = element.tHead;
+    const problems = [];
+    let checked = 0;
+    for (const row of element.tBodies[0].rows) {
+      for (const where of ['under the header', 'at the bottom']) {
+        const boxRect = box.getBoundingClientRect();
+        const area = {
+          left: boxRect.left + box.clientLeft,
+          right: boxRect.left + box.clientLeft + box.clientWidth,
+          top: boxRect.top + box.clientTop,
+          bottom: boxRect.top + box.clientTop + box.clientHeight,
+        };
+        let rowRect = row.getBoundingClientRect();
+        // Rounded towards the side checked: an engine may keep whole pixels of scroll.
+        if (where === 'under the header') {
+          box.scrollTop += Math.floor(
+            rowRect.top - (area.top + head.getBoundingClientRect().height),
+          );
+        } else {
+          box.scrollTop += Math.ceil(rowRect.bottom - area.bottom);
+        }
+        rowRect = row.getBoundingClientRect();
+        const headRect = head.getBoundingClientRect();
+        checked += 1;
+        const cells = [...head.rows[0].cells, ...row.cells];
+        const out = cells.filter((cell) => !inside(cell.getBoundingClientRect(), area));
+        // The text of a row, not its padding (the empty line under it on a wide box), must
+        // clear the header.
+        const text = document.createRange();
+        text.selectNodeContents(row);
+        const textRect = text.getBoundingClientRect();
+        if (out.length > 0 || textRect.top < headRect.bottom - slack) {
+          problems.push({
+            row: row.cells[0].textContent.trim(),
+            where,
+            outside: out.map((cell) => cell.textContent.trim()),
+            underHeader: textRect.top < headRect.bottom - slack,
+          });
+        }
+      }
+    }
+    results.push({
+      label: element.getAttribute('aria-label'),
+      width: element.getBoundingClientRect().width,
+      headerHeight: head.getBoundingClientRect().height,
+      rowHeight: element.tBodies[0].rows[0].getBoundingClientRect().height,
+      checked,
+      problems,
+    });
+  }
+  box.scrollTop = start;
+  return results;
+}
