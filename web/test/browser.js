@@ -22,6 +22,7 @@ export const FEATURES = {
   printMedia: 'needs the print media emulated, through CDP',
   elementTiming: 'needs Element Timing, which only Chromium has',
   clipboardPermission: 'needs the clipboard-read permission, which only Chromium grants',
+  accessibilityTree: 'needs the accessibility tree, which puppeteer reads through CDP',
 };
 
 // The browsers a test can drive: where each is installed, how puppeteer-core starts it with

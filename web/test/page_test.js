@@ -29,6 +29,7 @@ import {
   engineNamed,
   fileUrl,
   launch,
+  FEATURES,
   needs,
   openPage,
   requirePuppeteer,
@@ -836,13 +837,16 @@ function accessTests(view, viewport) {
   pageTest(
     `${view}: axe-core finds no violation at the first question, with a table, and at the end`,
     url,
-    async (page) => {
+    async (page, t) => {
       await waitFor(page, () => tirvo.chart);
       // Before the first pass: the chart has a name, the answers' empty group is not there.
-      const first = await accessibleNodes(page);
-      const image = first.find((node) => node.role === 'image' || node.role === 'img');
-      assert.ok(image && image.name, `the chart is named: ${JSON.stringify(image)}`);
-      assert.ok(!first.some((node) => node.name === 'Risposte'), 'an empty group of answers');
+      if (engine.features.includes('accessibilityTree')) {
+        const first = await accessibleNodes(page);
+        const image = first.find((node) => node.role === 'image' || node.role === 'img');
+        assert.ok(image && image.name, `the chart is named: ${JSON.stringify(image)}`);
+        assert.ok(!first.some((node) => node.name === 'Risposte'), 'an empty group of answers');
+      } else
+        t.diagnostic(`the tree's checks skipped: ${engine.name} ${FEATURES.accessibilityTree}`);
       assert.deepEqual(await axeViolations(page), [], 'at the first question');
       await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
       await question(page, 'go_on');
@@ -1453,7 +1457,7 @@ function viewTests(view, viewport, layout) {
 
   viewTest(
     "the start screen's banners: one figure named by their words, no asterisk read",
-    async (page) => {
+    async (page, t) => {
       const text = await page.evaluate(() => tirvo.text());
       const screen = startScreenFigure(text);
       const seen = await page.evaluate(() => {
@@ -1481,21 +1485,24 @@ function viewTests(view, viewport, layout) {
       if (layout === 'narrow') assert.ok(seen.fontSize < seen.consoleFont, `${seen.fontSize} px`);
       else assert.equal(seen.fontSize, seen.consoleFont);
       // A screen reader finds the image by its name, and no asterisks.
-      const tree = await page.accessibility.snapshot({ interestingOnly: false });
-      const nodes = [];
-      const walk = (node) => {
-        nodes.push(node);
-        (node.children || []).forEach(walk);
-      };
-      walk(tree);
-      assert.ok(
-        nodes.some((node) => node.role === 'image' && node.name === seen.label),
-        'no image',
-      );
-      assert.deepEqual(
-        nodes.filter((node) => /\*\*/.test(node.name || '')).map((n) => n.role),
-        [],
-      );
+      if (engine.features.includes('accessibilityTree')) {
+        const tree = await page.accessibility.snapshot({ interestingOnly: false });
+        const nodes = [];
+        const walk = (node) => {
+          nodes.push(node);
+          (node.children || []).forEach(walk);
+        };
+        walk(tree);
+        assert.ok(
+          nodes.some((node) => node.role === 'image' && node.name === seen.label),
+          'no image',
+        );
+        assert.deepEqual(
+          nodes.filter((node) => /\*\*/.test(node.name || '')).map((n) => n.role),
+          [],
+        );
+      } else
+        t.diagnostic(`the tree's checks skipped: ${engine.name} ${FEATURES.accessibilityTree}`);
       // The markup of the text, as the build writes it without a page, is what the page shows.
       const markup = staticMarkup(text, {
         views: [{ figure: { begin: screen.begin, end: screen.end, label: seen.label } }],
