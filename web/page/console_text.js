@@ -1,8 +1,9 @@
 // The console's text on the page: what the program writes and the echo of what the rider sends,
 // appended as page text, so that it scrolls, zooms, and is selected and copied as any text is.
 // The program also says where two parts of it are that a narrow screen shows otherwise: the start
-// screen's banners, one figure scaled to the box, and each speed table, a table whose gear names
-// stay in view. The text itself, tirvo.text(), is what a console shows whatever the page shows.
+// screen's banners, one figure drawn to the box's width, and each speed table, a table whose gear
+// names stay in view. The text itself, tirvo.text(), is what a console shows whatever the page
+// shows.
 
 import { RPM } from './texts.js';
 
@@ -19,8 +20,11 @@ const lines = (text) => piece('div', { class: 'p' }, text);
 const longLine = (text) => piece('div', { class: 'w' }, text);
 
 // The start screen's banners as one figure: an image named by the words it spells, whose rows are
-// hidden from screen readers (an image's text would be read otherwise). The style sheet scales it
-// from its widest row and the blank columns that all its rows begin with.
+// hidden from screen readers (an image's text would be read otherwise). It is there twice, and the
+// style sheet shows one: its rows as text where 80 columns fit, and on a narrower box a drawing of
+// them that the box's width scales, from its widest row without the blank columns that all its
+// rows begin with. Drawn, its letters keep a font size that is read as text (a phone's browser
+// counts text under 12 px as illegible) however small the drawing is.
 function figure(rows, label) {
   const inked = rows.filter((row) => /\S/.test(row));
   const columns = Math.max(...rows.map((row) => row.length));
@@ -33,8 +37,35 @@ function figure(rows, label) {
       'aria-label': label,
       style: `--columns: ${columns}; --lead: ${lead}`,
     },
-    [piece('div', { 'aria-hidden': 'true' }, rows.join('\n') + '\n')],
+    [piece('div', { 'aria-hidden': 'true' }, rows.join('\n') + '\n'), drawing(rows, columns, lead)],
   );
+}
+
+// The drawing's units: a column is DRAWN.advance wide, a row DRAWN.line tall (the console's line
+// height, 1.25 em) with its baseline where a line of text has it, its letters DRAWN.size; all of
+// them whole or exact in binary, so that markup and page write the same numbers. Each row is a
+// text that keeps its blanks (engines keep them where the text itself says so, not an element
+// around it) and spans its columns exactly whatever the font's own advance: a console's font is
+// monospaced, so every column lands in its place.
+const DRAWN = { size: 15, advance: 9, line: 18.75, baseline: 14.0625 };
+
+function drawing(rows, columns, lead) {
+  const { size, advance, line, baseline } = DRAWN;
+  const texts = [];
+  rows.forEach((row, at) => {
+    if (!/\S/.test(row)) return;
+    const attributes = {
+      y: String(at * line + baseline),
+      textLength: String(row.length * advance),
+      lengthAdjust: 'spacingAndGlyphs',
+      'xml:space': 'preserve',
+    };
+    texts.push(piece('text', attributes, row));
+  });
+  const box = [lead * advance, 0, (columns - lead) * advance, rows.length * line];
+  return piece('svg', { 'aria-hidden': 'true', viewBox: box.join(' ') }, [
+    piece('g', { 'font-size': String(size) }, texts),
+  ]);
 }
 
 // A speed table: the header's gear names, then each row's engine speed and cells, every text as
@@ -74,11 +105,20 @@ function speedTable({ names, rows, name }, text) {
   return piece('div', { class: 'table' }, [table]);
 }
 
-function toElement(document, { tag, attributes, content }) {
-  const made = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
+// A drawing and what it holds are SVG's elements, and `xml:` names XML's attributes, as the HTML
+// parser makes them of the markup.
+const SVG = 'http://www.w3.org/2000/svg';
+const XML = 'http://www.w3.org/XML/1998/namespace';
+
+function toElement(document, { tag, attributes, content }, namespace = null) {
+  const within = tag === 'svg' ? SVG : namespace;
+  const made = within ? document.createElementNS(within, tag) : document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) {
+    if (name.startsWith('xml:')) made.setAttributeNS(XML, name, value);
+    else made.setAttribute(name, value);
+  }
   if (typeof content === 'string') made.append(document.createTextNode(content));
-  else for (const part of content) made.append(toElement(document, part));
+  else for (const part of content) made.append(toElement(document, part, within));
   return made;
 }
 

@@ -35,6 +35,23 @@ export function measureConsole(selector = '#console', options = {}) {
     figure: null,
   };
   const range = document.createRange();
+  // Where characters of a text node lie on screen. A drawing's text is measured by its glyphs,
+  // through the drawing's transform: Firefox gives a range in it in the drawing's own units. A
+  // drawn text whose characters are not all laid out (blanks dropped) has no place.
+  const rectsOf = (node, start, end) => {
+    const element = node.parentElement;
+    if (!(element instanceof SVGTextContentElement)) {
+      range.setStart(node, start);
+      range.setEnd(node, end);
+      return range.getClientRects();
+    }
+    if (element.getNumberOfChars() !== node.data.length) return [];
+    const matrix = element.getScreenCTM();
+    const [first, last] = [element.getExtentOfChar(start), element.getExtentOfChar(end - 1)];
+    const a = new DOMPoint(first.x, first.y).matrixTransform(matrix);
+    const b = new DOMPoint(last.x + last.width, last.y + last.height).matrixTransform(matrix);
+    return [{ left: a.x, right: b.x, top: a.y, bottom: b.y, width: b.x - a.x, height: b.y - a.y }];
+  };
   const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!/\S/.test(node.data)) continue;
@@ -42,12 +59,12 @@ export function measureConsole(selector = '#console', options = {}) {
     const style = getComputedStyle(element);
     const size = parseFloat(style.fontSize);
     const inFigure = figure !== null && element.closest(figure) !== null;
+    // The figure is there twice, its rows as text and drawn, and only one of them is shown.
+    if (inFigure && !element.checkVisibility()) continue;
     let laidOut = false;
     for (const match of node.data.matchAll(/\S+/g)) {
-      range.setStart(node, match.index);
-      range.setEnd(node, match.index + match[0].length);
       let placed = false;
-      for (const rect of range.getClientRects()) {
+      for (const rect of rectsOf(node, match.index, match.index + match[0].length)) {
         if (rect.width === 0 && rect.height === 0) continue;
         laidOut = true;
         placed = true;

@@ -1462,28 +1462,98 @@ function viewTests(view, viewport, layout) {
       const screen = startScreenFigure(text);
       const seen = await page.evaluate(() => {
         const figure = document.querySelector('#console .figure');
+        const [rows, drawing] = figure.children;
+        const shown = (element) => getComputedStyle(element).display !== 'none';
+        const texts = [...drawing.querySelectorAll('text')];
         return {
           count: document.querySelectorAll('#console .figure').length,
+          parts: figure.children.length,
           role: figure.getAttribute('role'),
           label: figure.getAttribute('aria-label'),
-          hidden: figure.firstChild.getAttribute('aria-hidden'),
-          rows: figure.textContent,
-          fontSize: parseFloat(getComputedStyle(figure).fontSize),
+          hidden: [rows, drawing].map((part) => part.getAttribute('aria-hidden')),
+          rows: rows.textContent,
+          runs: texts.map((text) => ({
+            text: text.textContent,
+            x: text.x.baseVal.numberOfItems > 0 ? text.x.baseVal[0].value : 0,
+            y: text.y.baseVal[0].value,
+            length: text.textLength.baseVal.value,
+          })),
+          height: drawing.viewBox.baseVal.height,
+          lead: drawing.viewBox.baseVal.x,
+          // Where each row's first and last marks are on screen, from the drawing's left, by
+          // their glyphs through the drawing's transform (Firefox gives a range in a drawing in
+          // the drawing's own units).
+          placed: !shown(drawing)
+            ? []
+            : texts.map((text) => {
+                const at = (index) => {
+                  const glyph = text.getExtentOfChar(index);
+                  return [glyph.x, glyph.x + glyph.width].map(
+                    (x) =>
+                      new DOMPoint(x, glyph.y).matrixTransform(text.getScreenCTM()).x -
+                      drawing.getBoundingClientRect().left,
+                  );
+                };
+                const first = text.textContent.search(/\S/);
+                const last = text.textContent.trimEnd().length - 1;
+                return { first, last, left: at(first)[0], right: at(last)[1] };
+              }),
+          shown: { rows: shown(rows), drawing: shown(drawing) },
+          rowsFont: parseFloat(getComputedStyle(rows).fontSize),
+          drawnFont: Math.min(...texts.map((text) => parseFloat(getComputedStyle(text).fontSize))),
+          // On screen against its own units.
+          scale: drawing.getBoundingClientRect().width / drawing.viewBox.baseVal.width,
           consoleFont: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
         };
       });
       assert.equal(seen.count, 1);
+      assert.equal(seen.parts, 2, 'the rows and the drawing');
       assert.equal(seen.role, 'img');
-      assert.equal(seen.hidden, 'true');
+      assert.deepEqual(seen.hidden, ['true', 'true']);
       assert.equal(seen.rows, screen.rows.join('\n') + '\n', 'the rows as written');
+      // The drawing has each row's marks in their columns, every column as wide, its rows one
+      // under the other.
+      const advance = seen.runs[0].length / seen.runs[0].text.length;
+      const pitch = seen.height / screen.rows.length;
+      const drawn = screen.rows.map(() => '');
+      for (const { text, x, y, length } of seen.runs) {
+        assert.equal(length, text.length * advance, `"${text}" spans its columns`);
+        const row = Math.floor(y / pitch);
+        assert.ok(drawn[row].length <= x / advance, `"${text}" after the row's marks before it`);
+        drawn[row] = drawn[row].padEnd(x / advance) + text;
+      }
+      assert.deepEqual(
+        drawn,
+        screen.rows.map((row) => (/\S/.test(row) ? row : '')),
+        'the rows as drawn',
+      );
       // Its name has the words of its lines, the maker's and the version's, and the banners'.
       assert.equal(screen.words.length, 2);
       for (const words of screen.words)
         assert.ok(seen.label.includes(words), `"${seen.label}" without "${words}"`);
       assert.ok(!/\*/.test(seen.label));
-      // Scaled where 80 columns do not fit, the console's own size where they do.
-      if (layout === 'narrow') assert.ok(seen.fontSize < seen.consoleFont, `${seen.fontSize} px`);
-      else assert.equal(seen.fontSize, seen.consoleFont);
+      // Drawn smaller where 80 columns do not fit, its letters' font size legible all the same;
+      // its rows in the console's own size where they do.
+      if (layout === 'narrow') {
+        assert.deepEqual(seen.shown, { rows: false, drawing: true });
+        assert.ok(seen.drawnFont >= 12, `${seen.drawnFont} px`);
+        const size = seen.drawnFont * seen.scale;
+        assert.ok(size < seen.consoleFont, `drawn at ${size} px`);
+        // Every mark in its column on screen, within half a column (an engine rounds glyphs'
+        // edges): blanks kept, every column as wide.
+        const column = advance * seen.scale;
+        for (const { first, last, left, right } of seen.placed) {
+          const from = first * column - seen.lead * seen.scale;
+          const to = (last + 1) * column - seen.lead * seen.scale;
+          assert.ok(
+            Math.abs(left - from) < column / 2 && Math.abs(right - to) < column / 2,
+            `columns ${first}-${last} drawn at ${left}-${right} px, not ${from}-${to}`,
+          );
+        }
+      } else {
+        assert.deepEqual(seen.shown, { rows: true, drawing: false });
+        assert.equal(seen.rowsFont, seen.consoleFont);
+      }
       // A screen reader finds the image by its name, and no asterisks.
       if (engine.features.includes('accessibilityTree')) {
         const tree = await page.accessibility.snapshot({ interestingOnly: false });

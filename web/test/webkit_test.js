@@ -203,7 +203,8 @@ for (const origin of ['file', 'server']) {
 }
 
 // What the page's HTML alone lays out in the console, with no script: the wrapper's text as a
-// console text, its last line, and whether that line is in view.
+// console text (the figure's its rows, not its drawing too), its last line, and whether that line
+// is in view.
 function staticConsole() {
   const box = document.getElementById('console');
   const wrapper = box.firstElementChild;
@@ -215,7 +216,8 @@ function staticConsole() {
       ? [...wrapper.children]
           .map(
             (block, i, all) =>
-              block.textContent + (i < all.length - 1 && block.className === 'w' ? '\n' : ''),
+              (block.classList.contains('figure') ? block.firstElementChild : block).textContent +
+              (i < all.length - 1 && block.className === 'w' ? '\n' : ''),
           )
           .join('')
       : '',
