@@ -844,7 +844,10 @@ function accessTests(view, viewport) {
         const first = await accessibleNodes(page);
         const image = first.find((node) => node.role === 'image' || node.role === 'img');
         assert.ok(image && image.name, `the chart is named: ${JSON.stringify(image)}`);
-        assert.ok(!first.some((node) => node.name === 'Risposte'), 'an empty group of answers');
+        const group = await page.evaluate(() =>
+          document.getElementById('answers').getAttribute('aria-label'),
+        );
+        assert.ok(!first.some((node) => node.name === group), 'an empty group of answers');
       } else
         t.diagnostic(`the tree's checks skipped: ${engine.name} ${FEATURES.accessibilityTree}`);
       assert.deepEqual(await axeViolations(page), [], 'at the first question');

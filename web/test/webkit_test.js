@@ -16,6 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { RPM } from '../page/texts.js';
 import { serve } from './server.js';
 import {
   keyboardTypes,
@@ -268,7 +269,7 @@ test("the chart draws the last pass's lines where its numbers put them", async (
   assert.equal(series, 5 + 4, 'a line per gear of both passes');
   assert.ok(drawn > 1000, `${drawn} pixels drawn`);
   for (const { gear, rpm, nearest } of seen) {
-    assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} giri/min: ${nearest}`);
+    assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} ${RPM}: ${nearest}`);
   }
   const png = await session.screenshot();
   assert.equal(png.toString('latin1', 1, 4), 'PNG');
