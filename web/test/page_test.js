@@ -44,6 +44,7 @@ import {
   transcriptsIn,
 } from './session.js';
 import { measureConsole, measureTables } from './measure.js';
+import { watchFirstPaint } from './paint_timing.js';
 import { speedTables } from './tables.js';
 
 if (process.argv.length < 5)
@@ -1313,37 +1314,7 @@ function startScreenTests() {
       const loads = [];
       for (let load = 0; load < 3; load++) {
         const { page, problems } = await openPage(browser, fileUrl(pageDir), {
-          beforeLoad: () => {
-            window.timing = { question: null, paint: null, tasks: [] };
-            // The console's last child, marked for Element Timing as the parser adds it (a block
-            // until the question's line comes: the latest of their paints is the question's),
-            // unmarked once the question's paint is seen: the page compares its HTML with the
-            // program's text.
-            const marked = new Set();
-            let question = null;
-            const marking = new MutationObserver(() => {
-              const last = document.querySelector('#console.start > div > div:last-child');
-              if (last && !marked.has(last)) {
-                marked.add(last);
-                last.setAttribute('elementtiming', 'question');
-              }
-              if (!document.getElementById('entry')) return;
-              marking.disconnect();
-              question = last;
-            });
-            marking.observe(document, { childList: true, subtree: true });
-            new PerformanceObserver((list) => {
-              for (const entry of list.getEntries()) {
-                if (entry.identifier === 'question') {
-                  timing.question = Math.max(timing.question || 0, entry.renderTime);
-                  if (entry.element === question)
-                    for (const element of marked) element.removeAttribute('elementtiming');
-                } else if (entry.name === 'first-contentful-paint') timing.paint = entry.startTime;
-                else if (entry.entryType === 'longtask')
-                  timing.tasks.push({ start: entry.startTime, duration: entry.duration });
-              }
-            }).observe({ entryTypes: ['element', 'paint', 'longtask'] });
-          },
+          beforeLoad: watchFirstPaint,
         });
         await chartDrawn(page);
         await frame(page, 200);

@@ -8,15 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { audit } from '../test/lighthouse.js';
+import { median } from '../test/paint_timing.js';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const runs = Number(process.argv[3] || 3);
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 const METRICS = {
   'first-contentful-paint': 'first contentful paint',

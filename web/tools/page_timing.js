@@ -9,18 +9,13 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { launch, requirePuppeteer } from '../test/browser.js';
+import { median, watchFirstPaint } from '../test/paint_timing.js';
 
 // From NODE_PATH, which an import does not search: the npm packages are in the build folder.
 const puppeteer = requirePuppeteer('bash tools/build_web.sh');
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const loads = Number(process.argv[3] || 15);
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 async function main() {
   // Both from one folder: the page, and its HTML without a script.
@@ -40,37 +35,10 @@ async function main() {
   const question = async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
-    await page.evaluateOnNewDocument(() => {
-      window.questionPainted = null;
-      // The console's last child as the parser adds it, a block until the question's line comes:
-      // the latest of their paints is the question's. Unmarked once the question's is seen (not
-      // before: Chromium reports a paint once it is on screen, if still marked).
-      const marked = new Set();
-      let question = null;
-      const marking = new MutationObserver(() => {
-        const last = document.querySelector('#console.start > div > div:last-child');
-        if (last && !marked.has(last)) {
-          marked.add(last);
-          last.setAttribute('elementtiming', 'question');
-        }
-        if (!document.getElementById('entry')) return; // the console is not whole yet
-        marking.disconnect();
-        question = last;
-      });
-      marking.observe(document, { childList: true, subtree: true });
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) {
-          if (entry.identifier !== 'question') continue;
-          questionPainted = Math.max(questionPainted || 0, entry.renderTime);
-          if (entry.element === question) {
-            for (const element of marked) element.removeAttribute('elementtiming');
-          }
-        }
-      }).observe({ entryTypes: ['element'] });
-    });
+    await page.evaluateOnNewDocument(watchFirstPaint);
     await page.goto('file://' + path.join(folder, 'index.html'));
     try {
-      await page.waitForFunction(() => window.questionPainted !== null && tirvo.waiting, {
+      await page.waitForFunction(() => window.timing.question !== null && tirvo.waiting, {
         timeout: 10000,
       });
     } catch {
@@ -78,7 +46,7 @@ async function main() {
       await page.close();
       return null;
     }
-    const times = await page.evaluate(() => [tirvo.firstQuestionAt, questionPainted]);
+    const times = await page.evaluate(() => [tirvo.firstQuestionAt, window.timing.question]);
     await page.close();
     return times;
   };
