@@ -50,20 +50,14 @@ async function main() {
     await page.close();
     return times;
   };
-  // The bare HTML: its first contentful paint.
+  // The bare HTML, watched alike: when its question's line was painted.
   const bare = async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(watchFirstPaint);
     await page.goto('file://' + path.join(folder, 'bare.html'));
-    const painted = await page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          new PerformanceObserver((list) => {
-            const entry = list.getEntriesByName('first-contentful-paint')[0];
-            if (entry) resolve(entry.startTime);
-          }).observe({ type: 'paint', buffered: true });
-        }),
-    );
+    await page.waitForFunction(() => window.timing.question !== null, { timeout: 10000 });
+    const painted = await page.evaluate(() => window.timing.question);
     await page.close();
     return painted;
   };
