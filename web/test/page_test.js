@@ -1119,6 +1119,13 @@ function phoneTests(view, size) {
             touchPoints: point(box.top + (distance * step) / 8),
           });
         }
+        // The finger held still before it lifts: a drag, not a fling, whose glide would go on
+        // past the row, as far as the moves were fast.
+        await new Promise((resolve) => setTimeout(resolve, 150));
+        await cdp.send('Input.dispatchTouchEvent', {
+          type: 'touchMove',
+          touchPoints: point(box.top + distance),
+        });
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       }
       assert.equal(await rowShown(), true, 'the first row is not on screen after the drags');
