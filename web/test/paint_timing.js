@@ -6,12 +6,25 @@
 // The console's last child is marked for Element Timing as the parser adds it (a block until the
 // question's line comes: the latest of their paints is the question's), and unmarked once the
 // question's paint is seen, not before (Chromium reports a paint once it is on screen, if still
-// marked): the page compares its HTML with the program's text, and a mark left there would tell
-// it the two differ.
+// marked). The page compares its HTML with the program's first text, and a mark left there
+// would tell it the two differ: the program starts once the marks are gone, through the one
+// name its script defines, createTirvo, which the page reads when it starts the program.
 export function watchFirstPaint() {
   window.timing = { question: null, paint: null, tasks: [] };
   const marked = new Set();
   let question = null;
+  let unmarked;
+  const marksGone = new Promise((resolve) => {
+    unmarked = resolve;
+  });
+  let createTirvo;
+  Object.defineProperty(window, 'createTirvo', {
+    configurable: true,
+    set: (defined) => {
+      createTirvo = defined;
+    },
+    get: () => createTirvo && ((...args) => marksGone.then(() => createTirvo(...args))),
+  });
   const marking = new MutationObserver(() => {
     const last = document.querySelector('#console.start > div > div:last-child');
     if (last && !marked.has(last)) {
@@ -27,8 +40,10 @@ export function watchFirstPaint() {
     for (const entry of list.getEntries()) {
       if (entry.identifier === 'question') {
         timing.question = Math.max(timing.question || 0, entry.renderTime);
-        if (entry.element === question)
+        if (entry.element === question) {
           for (const element of marked) element.removeAttribute('elementtiming');
+          unmarked();
+        }
       } else if (entry.name === 'first-contentful-paint') timing.paint = entry.startTime;
       else if (entry.entryType === 'longtask')
         timing.tasks.push({ start: entry.startTime, duration: entry.duration });
