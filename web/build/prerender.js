@@ -2,7 +2,9 @@
 // program writes them before its first read, run here under node from the page's own tirvo.js,
 // put into the console as the page's console module renders them (staticMarkup). The page then
 // shows them on its first paint, before any script has run; web/page/page.js checks, when the
-// program runs, that it writes the same.
+// program runs, that it writes the same. The page's own texts that its HTML shows then (the
+// restart button's, the field's name, the chart's title before its script is read) are written
+// in from texts.js.
 //
 // Usage: node prerender.js TIRVO_JS PAGE_HTML OUTPUT
 // PAGE_HTML is the page with its style sheets inlined, whose --block-lines the console's blocks
@@ -14,6 +16,7 @@ import path from 'node:path';
 
 import { staticMarkup } from '../page/console_text.js';
 import { latin1 } from '../page/program.js';
+import { ANSWER_LABEL, CHART_BEFORE_PASS, RESTART } from '../page/texts.js';
 
 const [program, template, output] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!output) throw new Error('usage: node prerender.js TIRVO_JS PAGE_HTML OUTPUT');
@@ -53,10 +56,21 @@ const console_ = /(<div id="console" class="start"[^>]*>)(<\/div>)/;
 if (!console_.test(html))
   throw new Error(`${template} has no empty <div id="console" class="start">`);
 
+// The page's own texts that its HTML shows before a script has run, each where it goes: after
+// the start of an element, a pattern whose blanks match any blanks of the page's source.
+const OWN_TEXTS = [
+  ['<button id="restart" type="button">', RESTART],
+  ['<input id="line"', ` aria-label="${ANSWER_LABEL}"`],
+  ['<section id="chart" aria-label="[^"]*">', `<h2 class="chart-title">${CHART_BEFORE_PASS}</h2>`],
+];
+
 const { text, figure } = await firstText();
 if (!text.includes('\n')) throw new Error(`the program's first text is not a screen: ${text}`);
 const markup = staticMarkup(text, { views: figure ? [{ figure }] : [], blockLines });
-fs.writeFileSync(
-  output,
-  html.replace(console_, (_, open, close) => open + markup + close),
-);
+let page = html.replace(console_, (_, open, close) => open + markup + close);
+for (const [start, written] of OWN_TEXTS) {
+  const found = new RegExp(start.replace(/ /g, '\\s+'));
+  if (!found.test(page)) throw new Error(`${template} has no ${start}`);
+  page = page.replace(found, (element) => element + written);
+}
+fs.writeFileSync(output, page);

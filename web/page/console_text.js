@@ -301,15 +301,21 @@ export function createConsoleText(box) {
   let renderedAt = 0;
   let scrolling = false;
 
+  let adopted = null; // while adopt() runs, the blocks already on the page, in their order
+
   const layout = createLayout(
     {
       add(made) {
+        if (adopted) return adopted.shift();
         const element = toElement(document, made);
         container.insertBefore(element, openLine);
         return element;
       },
-      append: (block, text) => block.firstChild.appendData(text),
+      append(block, text) {
+        if (!adopted) block.firstChild.appendData(text);
+      },
       full(block, lineCount) {
+        if (adopted) return;
         block.classList.add('full');
         block.setAttribute('style', fullStyle(block.getAttribute('style'), lineCount));
       },
@@ -353,26 +359,11 @@ export function createConsoleText(box) {
         openLine = document.createElement('div');
         container.append(openLine);
       }
-      openText += parts[0];
-      for (let i = 1; i < parts.length; i++) {
-        layout.line(openText, openAt);
-        openAt += openText.length + 1;
-        openText = parts[i];
-      }
-      layout.seal(true);
+      lay(parts);
       openLine.textContent = openText;
       openLine.className = openText.length > COLUMNS ? 'w' : 'p';
       renderedAt = performance.now();
-      // The last line in view, at the start of its row, once per frame: where the page lays out
-      // anyway.
-      if (!scrolling) {
-        scrolling = true;
-        requestAnimationFrame(() => {
-          scrolling = false;
-          box.scrollTop = box.scrollHeight;
-          box.scrollLeft = 0;
-        });
-      }
+      scrollToEnd();
     },
     // When render() last put text on the page, as performance.now() tells it.
     get renderedAt() {
@@ -383,15 +374,58 @@ export function createConsoleText(box) {
       openLine.classList.add('ended');
     },
     clear() {
-      shown = [];
-      length = 0;
-      unrendered = '';
-      openLine = null;
-      openText = '';
-      openAt = 0;
-      layout.clear();
-      container = null;
+      forget();
       box.textContent = '';
     },
+    // Clears, but takes what the box holds as what showing `text`, after showFigure(figureSeen)
+    // if it is given, and rendering would have made: staticMarkup(text, ...) with that figure.
+    // The console goes on from the page's own elements, and lays out nothing again.
+    adopt(text, figureSeen) {
+      forget();
+      if (figureSeen) this.showFigure(figureSeen);
+      shown.push(text);
+      length = text.length;
+      container = box.firstElementChild;
+      adopted = [...container.children];
+      openLine = adopted.pop();
+      lay(text.split('\n'));
+      adopted = null;
+      renderedAt = performance.now();
+      scrollToEnd();
+    },
   };
+
+  // The last line in view, at the start of its row, once per frame: where the page lays out
+  // anyway.
+  function scrollToEnd() {
+    if (scrolling) return;
+    scrolling = true;
+    requestAnimationFrame(() => {
+      scrolling = false;
+      box.scrollTop = box.scrollHeight;
+      box.scrollLeft = 0;
+    });
+  }
+
+  // The lines of `parts` but the last end, after the open line's text: into the blocks.
+  function lay(parts) {
+    openText += parts[0];
+    for (let i = 1; i < parts.length; i++) {
+      layout.line(openText, openAt);
+      openAt += openText.length + 1;
+      openText = parts[i];
+    }
+    layout.seal(true);
+  }
+
+  function forget() {
+    shown = [];
+    length = 0;
+    unrendered = '';
+    openLine = null;
+    openText = '';
+    openAt = 0;
+    layout.clear();
+    container = null;
+  }
 }

@@ -8,12 +8,14 @@ export function offerInstalling(window) {
   manifest.rel = 'manifest';
   manifest.href = 'manifest.webmanifest';
   document.head.append(manifest);
-  // Once the page has loaded: the worker's first install takes the page's files from the
-  // browser's cache, and reads those the page has not (the icons, the manifest), which must not
-  // delay the first question.
-  window.addEventListener('load', () => {
+  // Once the page has loaded (the page offers it once the program waits at its first
+  // question): the worker's first install takes the page's files from the browser's cache, and
+  // reads those the page has not (the icons, the manifest, the chart), which must not delay the
+  // first question.
+  const register = () =>
     navigator.serviceWorker.register('sw.js').catch(() => {
       // With no network the worker cannot be checked for a new release; the one installed serves.
     });
-  });
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register);
 }

@@ -12,7 +12,7 @@ import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
 import { createProgram, loadProgram } from './program.js';
-import { ANSWER_LABEL, ENDED_LINE, RESTART, speedTableName } from './texts.js';
+import { ANSWER_LABEL, ENDED_LINE, speedTableName } from './texts.js';
 
 // For the page's developer, where the start screen in the page's HTML is not the program's.
 const PRERENDER_DIFFERS =
@@ -57,17 +57,19 @@ function openPage(window) {
     answers.show(offered);
     if (tirvo.firstQuestionAt === null) {
       tirvo.firstQuestionAt = performance.now();
-      // Only once the first question is drawn: focusing costs a layout, and the chart its
-      // script and drawing, which would delay it.
-      requestAnimationFrame(() =>
-        setTimeout(() => {
-          field.focus({ preventScroll: true });
-          openChart();
-        }),
-      );
-    } else if (document.activeElement === document.body) {
+      // Only once the first question is drawn: focusing costs a layout, which would delay it,
+      // and installing starts a worker that reads the page's files, which would compete with the
+      // page's start.
+      afterNextPaint(window).then(() => {
+        field.focus({ preventScroll: true });
+        offerInstalling(window);
+      });
+    } else {
+      // The rider has answered: the chart, needed at the first pass, is read now, not while the
+      // page is still starting.
+      openChart();
       // The button that had the focus went with its question: typing goes to the field.
-      field.focus({ preventScroll: true });
+      if (document.activeElement === document.body) field.focus({ preventScroll: true });
     }
     window.dispatchEvent(new CustomEvent('tirvo-wait', { detail: { question: tirvo.question } }));
   }
@@ -77,7 +79,7 @@ function openPage(window) {
     tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
     announcements.table(speedTableName(pass));
     chartButton.hidden = false;
-    // The chart opens at the first question, or here when answers typed ahead of it leave the
+    // The chart opens at the second wait, or here when answers typed ahead of it leave the
     // program nothing to wait for.
     if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     else openChart();
@@ -104,25 +106,32 @@ function openPage(window) {
   // already, which the page checks.
   function showFirstText(text, figure) {
     const typedAhead = consoleText.text().slice(shownBefore);
-    if (consoleBox.classList.contains('start')) {
+    const starting = consoleBox.classList.contains('start');
+    if (starting) {
       const blockLines = Number(getComputedStyle(consoleBox).getPropertyValue('--block-lines'));
       const views = figure ? [{ figure }] : [];
       const onPage = consoleBox.firstElementChild;
       tirvo.prerendered =
         Boolean(onPage) && onPage.outerHTML === staticMarkup(text, { views, blockLines });
       if (!tirvo.prerendered) console.warn(PRERENDER_DIFFERS);
-      consoleBox.classList.remove('start');
     }
-    consoleText.clear();
-    if (figure) consoleText.showFigure(figure);
-    consoleText.show(text + typedAhead);
+    if (starting && tirvo.prerendered) {
+      consoleText.adopt(text, figure);
+    } else {
+      consoleText.clear();
+      if (figure) consoleText.showFigure(figure);
+      consoleText.show(text);
+    }
+    consoleText.show(typedAhead);
     consoleText.render();
+    // Last: the page's style changes once, for the text as it now is.
+    consoleBox.classList.remove('start');
   }
 
   const program = createProgram({
     consoleText,
     tirvo,
-    loaded: loadProgram(window),
+    loaded: afterNextPaint(window).then(() => loadProgram(document)),
     onFirstText: showFirstText,
     onWait: startWaiting,
     onPass: showPass,
@@ -156,18 +165,26 @@ function openPage(window) {
     const selection = window.getSelection();
     if (!selection || selection.isCollapsed) field.focus({ preventScroll: true });
   });
-  restartButton.textContent = RESTART;
   restartButton.addEventListener('click', () => {
     start();
     field.focus({ preventScroll: true });
   });
   chartButton.addEventListener('click', () => chartBox.scrollIntoView({ behavior: 'smooth' }));
-  field.setAttribute('aria-label', ANSWER_LABEL);
   fitViewport(window, field);
 
   start();
-  openLink(window, tirvo, byId('actions'));
-  offerInstalling(window);
+  // What the first paint does not need waits for it: the link's button.
+  afterNextPaint(window).then(() => openLink(window, tirvo, byId('actions')));
+}
+
+// The page's HTML shows the first question, which is drawn before the work that can wait: a
+// promise of the task after the next paint. A tab opened in the background draws nothing until
+// it is shown: its work is done at once.
+function afterNextPaint(window) {
+  return new Promise((resolve) => {
+    if (window.document.visibilityState === 'hidden') window.setTimeout(resolve);
+    else window.requestAnimationFrame(() => window.setTimeout(resolve));
+  });
 }
 
 // In the page, which runs it once the page is parsed; node, importing the page's modules, only

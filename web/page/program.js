@@ -22,22 +22,18 @@ export function latin1(bytes) {
   return text;
 }
 
-// Reads the program's script once the page has been drawn, which its reading and compiling would
-// otherwise delay: that drawing shows the first question already, from the page's HTML. Gives a
-// promise of its createTirvo.
-export function loadProgram(window) {
-  const { document } = window;
+// Reads the program's script: gives a promise of its createTirvo, in a task after the one that
+// ran the script (each is long enough on a phone). The page reads it once it has been drawn,
+// which its reading and compiling would otherwise delay: that drawing shows the first question
+// already, from the page's HTML.
+export function loadProgram(document) {
+  const window = document.defaultView;
   return new Promise((resolve, reject) => {
-    const read = () => {
-      const script = document.createElement('script');
-      script.src = PROGRAM_SCRIPT;
-      script.onload = () => resolve(window.createTirvo);
-      script.onerror = reject;
-      document.head.append(script);
-    };
-    // A tab opened in the background draws nothing until it is shown.
-    if (document.visibilityState === 'hidden') setTimeout(read);
-    else requestAnimationFrame(() => setTimeout(read));
+    const script = document.createElement('script');
+    script.src = PROGRAM_SCRIPT;
+    script.onload = () => window.setTimeout(() => resolve(window.createTirvo));
+    script.onerror = reject;
+    document.head.append(script);
   });
 }
 
@@ -58,35 +54,36 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       table: null, // the table of the pass that comes next
       sliceStart: performance.now(),
       ended: false,
-      firstText: '', // what the run wrote before its first read, until then
+      firstText: '', // what the run wrote before its first read, until it is shown
       figure: null, // where the banners are in it, as the program says
-      read: false, // the run has read, or ended
+      shown: false, // the first text has been shown
     };
     run = current;
     const live = () => run === current;
-    const firstRead = () => {
-      if (current.read) return;
-      current.read = true;
+    const showFirstText = () => {
+      if (current.shown) return;
+      current.shown = true;
       if (live()) onFirstText(current.firstText, current.figure);
     };
     const runProgram = (createTirvo) => {
       if (!live()) return;
       current.sliceStart = performance.now();
-      createTirvo(hooks(current, live, firstRead));
+      createTirvo(hooks(current, live, showFirstText));
     };
     loaded.then(runProgram);
   }
 
   // What the program's run `current` calls (see web/main.cpp).
-  function hooks(current, live, firstRead) {
+  function hooks(current, live, showFirstText) {
     return {
       tirvoWrite(bytes) {
         if (!live()) return;
-        if (current.read) consoleText.show(latin1(bytes));
+        if (current.shown) consoleText.show(latin1(bytes));
         else current.firstText += latin1(bytes);
       },
       tirvoTake(capacity) {
-        firstRead();
+        // The first read finds nothing: the program waits while its first text is shown.
+        if (!current.shown) return new Uint8Array(0);
         if (current.queue.length === 0) return new Uint8Array(0);
         // Nothing to read for a moment: the program's next read lets the page draw.
         if (performance.now() - current.sliceStart > SLICE_MS) return new Uint8Array(0);
@@ -105,6 +102,16 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       tirvoAwait() {
         return new Promise((resolve) => {
           if (!live()) return;
+          if (!current.shown) {
+            // In a task of its own: the program's start is one already.
+            setTimeout(() => {
+              showFirstText();
+              if (!live()) return;
+              current.sliceStart = performance.now();
+              resolve();
+            });
+            return;
+          }
           if (current.queue.length > 0) {
             // A long run pauses here only to let the page draw, and shows what it wrote a few
             // times a second.
@@ -138,7 +145,7 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
         onPass(pass);
       },
       tirvoEnded() {
-        firstRead();
+        showFirstText();
         if (!live()) return;
         current.ended = true;
         onEnd();

@@ -31,7 +31,8 @@ export function createSpeedChart(uPlot, element, language) {
   const COLOURS = ['#E69F00', '#56B4E9', '#D55E00', '#009E73', '#CC79A7', '#F0E442'];
   const colourOf = (gear) => COLOURS[gear.gear % COLOURS.length];
 
-  const title = document.createElement('h2');
+  // The title the page's HTML shows until the chart is read, or a new one.
+  const title = element.querySelector('.chart-title') || document.createElement('h2');
   const plotBox = document.createElement('div');
   const legend = document.createElement('div');
   const tip = document.createElement('div');

@@ -245,7 +245,7 @@ const countsOf = (names) =>
 contextTest('served: the first visit asks the server for each file once', async (context) => {
   site.served.length = 0;
   const { page, problems } = await openPage(context, url);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null && tirvo.chart, {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {
     timeout: WAIT_TIMEOUT,
   });
   assert.deepEqual(

@@ -22,8 +22,17 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { CHART_SCRIPT } from '../page/chart_loading.js';
 import { COLUMNS, staticMarkup } from '../page/console_text.js';
-import { ENDED_LINE, KMH, RESTART, RPM, speedTableName } from '../page/texts.js';
+import {
+  ANSWER_LABEL,
+  CHART_BEFORE_PASS,
+  ENDED_LINE,
+  KMH,
+  RESTART,
+  RPM,
+  speedTableName,
+} from '../page/texts.js';
 import {
   WAIT_TIMEOUT,
   engineNamed,
@@ -836,11 +845,15 @@ function accessTests(view, viewport) {
   );
 
   pageTest(
-    `${view}: axe-core finds no violation at the first question, with a table, and at the end`,
+    `${view}: axe-core finds no violation at the first question, before the first pass, with a table, and at the end`,
     url,
     async (page, t) => {
+      assert.deepEqual(await axeViolations(page), [], 'at the first question');
+      // The first answer reads the chart: before the first pass it has a name, and the answers'
+      // empty group is not there.
+      await page.evaluate(() => tirvo.input('14\n'));
+      await question(page, 'bell_teeth');
       await waitFor(page, () => tirvo.chart);
-      // Before the first pass: the chart has a name, the answers' empty group is not there.
       if (engine.features.includes('accessibilityTree')) {
         const first = await accessibleNodes(page);
         const image = first.find((node) => node.role === 'image' || node.role === 'img');
@@ -851,8 +864,8 @@ function accessTests(view, viewport) {
         assert.ok(!first.some((node) => node.name === group), 'an empty group of answers');
       } else
         t.diagnostic(`the tree's checks skipped: ${engine.name} ${FEATURES.accessibilityTree}`);
-      assert.deepEqual(await axeViolations(page), [], 'at the first question');
-      await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+      assert.deepEqual(await axeViolations(page), [], 'before the first pass');
+      await page.evaluate(() => tirvo.input('65\ni\n0\n'));
       await question(page, 'go_on');
       await chartDrawn(page);
       assert.deepEqual(await axeViolations(page), [], 'with a table on screen');
@@ -1179,9 +1192,16 @@ function staticConsole() {
   const last = wrapper && wrapper.lastElementChild;
   const inBox = last && last.getBoundingClientRect();
   const outer = box.getBoundingClientRect();
+  // Kept to tell whether the console goes on with these elements, or makes them again.
+  window.startScreenBlocks = wrapper ? [...wrapper.children] : [];
   return {
     start: box.classList.contains('start'),
     markup: wrapper ? wrapper.outerHTML : '',
+    ownTexts: [
+      document.getElementById('restart').textContent,
+      document.getElementById('line').getAttribute('aria-label'),
+      document.querySelector('#chart .chart-title').textContent,
+    ],
     lastLine: last ? last.textContent : '',
     inView:
       Boolean(last) &&
@@ -1242,13 +1262,19 @@ function startScreenTests() {
       assert.ok(before.start, 'the console is of the class "start"');
       assert.equal(before.lastLine, first.split('\n').at(-1), 'the last line is the question');
       assert.ok(before.inView, 'the question is in view at the end of the console');
+      assert.deepEqual(before.ownTexts, [RESTART, ANSWER_LABEL, CHART_BEFORE_PASS]);
       const after = await page.evaluate(() => ({
         prerendered: tirvo.prerendered,
         markup: document.getElementById('console').innerHTML,
+        kept: [...document.querySelector('#console .text').children].every(
+          (block, at) => block === window.startScreenBlocks[at],
+        ),
       }));
-      // The page found its HTML's text to be the program's (staticMarkup), and rendered it alike.
+      // The page found its HTML's text to be the program's (staticMarkup), and went on with the
+      // HTML's own elements.
       assert.equal(after.prerendered, true);
       assert.equal(after.markup, before.markup, 'the page renders the text as the HTML had it');
+      assert.ok(after.kept, "the console made the HTML's elements again");
       assert.deepEqual(problems, []);
     } finally {
       await close();
@@ -1311,9 +1337,58 @@ function startScreenTests() {
     }
   });
 
+  test("file: the chart's script is read once the rider has answered, not as the page starts", async () => {
+    const { page, problems } = await openPage(browser, fileUrl(pageDir));
+    await frame(page, 300);
+    // The page reads a script with an element of its own.
+    const chartRead = () =>
+      page.evaluate(
+        (name) => document.querySelector(`script[src="${name}"]`) !== null,
+        CHART_SCRIPT,
+      );
+    assert.equal(await chartRead(), false, 'read at the first question');
+    assert.equal(await page.evaluate(() => tirvo.chart), null);
+    await page.evaluate(() => tirvo.input('14\n'));
+    await chartDrawn(page);
+    assert.equal(await chartRead(), true);
+    await page.close();
+    assert.deepEqual(problems, []);
+  });
+
+  // On a phone's slower processor the parser hands over the start screen in parts, and a paint
+  // between them would move the field and the buttons once they come.
+  test(
+    'file: nothing moves as the page starts, on a processor four times slower',
+    needs(engine, 'cdp'),
+    async () => {
+      for (let load = 0; load < 3; load++) {
+        const page = await browser.newPage();
+        await page.setViewport({ ...PHONES[1][1], deviceScaleFactor: 2, isMobile: true });
+        const cdp = await page.createCDPSession();
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await page.evaluateOnNewDocument(() => {
+          window.shifts = [];
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+              const moved = entry.sources.map((source) => source.node && source.node.id);
+              window.shifts.push({ value: entry.value, moved });
+            }
+          }).observe({ type: 'layout-shift', buffered: true });
+        });
+        await page.goto(fileUrl(pageDir));
+        await waitForWaits(page, 1);
+        await frame(page, 300);
+        const shifts = await page.evaluate(() => window.shifts);
+        await page.close();
+        const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
+        assert.ok(total < 0.001, `load ${load}: ${JSON.stringify(shifts)}`);
+      }
+    },
+  );
+
   // The page's first contentful paint is the question's (Element Timing of its line), and the work
-  // that follows it leaves no task over 50 ms, up to the chart drawn. A task's length is the
-  // machine's as well as the page's: the best of three loads counts.
+  // that follows it leaves no task over 50 ms, up to the program's wait at the first question.
+  // A task's length is the machine's as well as the page's: the best of three loads counts.
   test(
     'file: the first paint holds the question, and no task after it is over 50 ms',
     needs(engine, 'longTasks'),
@@ -1323,7 +1398,7 @@ function startScreenTests() {
         const { page, problems } = await openPage(browser, fileUrl(pageDir), {
           beforeLoad: watchFirstPaint,
         });
-        await chartDrawn(page);
+        await waitForWaits(page, 1);
         await frame(page, 200);
         const timing = await page.evaluate(() => window.timing);
         await page.close();
