@@ -171,6 +171,10 @@ test(
   async () => {
     const { page, problems } = await openPage(browser, url);
     try {
+      // The page offers installing once its first question is on screen.
+      await page.waitForFunction(() => document.querySelector('link[rel="manifest"]') !== null, {
+        timeout: WAIT_TIMEOUT,
+      });
       const session = await page.createCDPSession();
       const manifest = await session.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
