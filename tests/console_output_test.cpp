@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <locale>
-#include <sstream>
 #include <string>
 
 namespace tirvo {
@@ -21,7 +20,8 @@ struct number_case {
   }
 };
 
-// A locale that writes 1234.5 as "1.2.3.4,5" if asked: the rider's locale never changes a digit.
+// A global locale that writes 1234.5 as "1.2.3.4,5" if asked: the rider's locale never changes a
+// digit.
 class comma_decimal_point : public std::numpunct<char> {
  protected:
   char do_decimal_point() const override { return ','; }
@@ -29,12 +29,22 @@ class comma_decimal_point : public std::numpunct<char> {
   std::string do_grouping() const override { return "\1"; }
 };
 
+class comma_locale {
+ public:
+  comma_locale()
+      : previous_(std::locale::global(std::locale(std::locale(), new comma_decimal_point))) {}
+  ~comma_locale() { std::locale::global(previous_); }
+
+ private:
+  std::locale previous_;
+};
+
 class WriteNumber : public testing::TestWithParam<number_case> {};
 
 TEST_P(WriteNumber, WritesGeneralNotationAsPrintfDoes) {
   const number_case& c = GetParam();
-  std::ostringstream out;
-  out.imbue(std::locale(out.getloc(), new comma_decimal_point));
+  const comma_locale comma;
+  string_sink out;
   write_number(out, c.value, c.precision, c.width);
   EXPECT_EQ(out.str(), c.written);
 }
@@ -73,20 +83,20 @@ INSTANTIATE_TEST_SUITE_P(FieldWidths, WriteNumber,
                                          number_case{9.7077922077922061, 6, 4, "9.70779"},
                                          number_case{13100.4, 3, 4, "1.31e+04"}));
 
-// A field as a string is what the stream gets for it, padding and all.
-TEST(Fields, AreWhatTheStreamIsWritten) {
+// A field as a string is what the sink gets for it, padding and all.
+TEST(Fields, AreWhatTheSinkIsWritten) {
   const auto written = [](auto write) {
-    std::ostringstream out;
+    string_sink out;
     write(out);
     return out.str();
   };
   for (const int width : {0, 3, 8, 14}) {
     EXPECT_EQ(text_field("Prima", width),
-              written([&](std::ostream& out) { write_text(out, "Prima", width); }));
+              written([&](byte_sink& out) { write_text(out, "Prima", width); }));
     EXPECT_EQ(integer_field(12000, width),
-              written([&](std::ostream& out) { write_integer(out, 12000, width); }));
+              written([&](byte_sink& out) { write_integer(out, 12000, width); }));
     EXPECT_EQ(number_field(13100.4, 3, width),
-              written([&](std::ostream& out) { write_number(out, 13100.4, 3, width); }));
+              written([&](byte_sink& out) { write_number(out, 13100.4, 3, width); }));
   }
   EXPECT_EQ(number_field(2.8148541, 3, 10), "      2.81");
 }
