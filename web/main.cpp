@@ -25,7 +25,8 @@
 namespace {
 
 // Texts go to the page as NUL-terminated ISO 8859-1, which Module.tirvoText decodes. (These
-// scripts have no arrow functions: clang-format would split the arrow.)
+// scripts have no arrow functions: clang-format would split the arrow. The keys of the objects
+// the page gets are quoted, which keeps the closure compiler from renaming them.)
 EM_JS(void, install_text_reader, (), {
   Module["tirvoText"] = function(bytes) {
     let text = "";
@@ -55,8 +56,9 @@ EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
 
 // The start screen's banners, the text from `begin` to `end` of what the program writes next,
 // and the words they spell.
-EM_JS(void, hand_figure, (int begin, int end, const char* label),
-      { Module["tirvoFigure"]({begin : begin, end : end, label : Module["tirvoText"](label)}); });
+EM_JS(void, hand_figure, (int begin, int end, const char* label), {
+  Module["tirvoFigure"]({"begin" : begin, "end" : end, "label" : Module["tirvoText"](label)});
+});
 
 // A speed table, the last `length` bytes written: its gears' names, a line each in `names`, and
 // its rows, each the start of a row in `heads` (a line each) and its cells' fields, a line each in
@@ -68,12 +70,13 @@ EM_JS(void, hand_table,
         const fieldTexts = text(fields).split("\n");
         const result = [];
         for (let r = 0; r < rows; r++) {
-          result.push({head : headTexts[r], fields : fieldTexts.slice(r * gears, (r + 1) * gears)});
+          result.push(
+              {"head" : headTexts[r], "fields" : fieldTexts.slice(r * gears, (r + 1) * gears)});
         }
         Module["tirvoTable"]({
-          length : length,
-          names : text(names).split("\n").slice(0, gears),
-          rows : result,
+          "length" : length,
+          "names" : text(names).split("\n").slice(0, gears),
+          "rows" : result,
         });
       });
 
@@ -83,11 +86,11 @@ EM_JS(void, hand_question,
       (const char* name, const char* label, int reads_number, const char* answers), {
         const text = Module["tirvoText"];
         Module["tirvoAsk"]({
-          question : text(name),
-          label : text(label),
-          readsNumber : reads_number != 0,
-          answers : text(answers).split("\n").filter(Boolean).map(
-              function(line) { return {answer : line.slice(0, 1), name : line.slice(2)}; }),
+          "question" : text(name),
+          "label" : text(label),
+          "readsNumber" : reads_number != 0,
+          "answers" : text(answers).split("\n").filter(Boolean).map(
+              function(line) { return {"answer" : line.slice(0, 1), "name" : line.slice(2)}; }),
         });
       });
 
@@ -105,21 +108,21 @@ EM_JS(void, hand_pass,
         for (let g = 0; g < gears; g++) {
           const first = (speeds >> 3) + g * rows;
           result.push({
-            name : gearNames[g],
-            gear : HEAP32[(physical_gears >> 2) + g],
-            speeds : Array.from(HEAPF64.subarray(first, first + rows)),
-            cells : cellTexts.slice(g * rows, (g + 1) * rows),
+            "name" : gearNames[g],
+            "gear" : HEAP32[(physical_gears >> 2) + g],
+            "speeds" : Array.from(HEAPF64.subarray(first, first + rows)),
+            "cells" : cellTexts.slice(g * rows, (g + 1) * rows),
           });
         }
         Module["tirvoPass"]({
-          pinion : pinion,
-          bell : bell,
-          layout : String.fromCharCode(layout),
-          tyre : String.fromCharCode(tyre),
-          goOn : String.fromCharCode(go_on),
-          title : text(title),
-          rpms : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
-          gears : result,
+          "pinion" : pinion,
+          "bell" : bell,
+          "layout" : String.fromCharCode(layout),
+          "tyre" : String.fromCharCode(tyre),
+          "goOn" : String.fromCharCode(go_on),
+          "title" : text(title),
+          "rpms" : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
+          "gears" : result,
         });
       });
 

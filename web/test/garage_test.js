@@ -43,7 +43,7 @@ const [pageDir, consoleProgram] = process.argv.slice(2, 4).map((p) => path.resol
 const version = process.argv[4];
 const engine = engineNamed(process.argv[5]);
 const FOLDER = '/garage/tirvo/'; // the page's folder on the server: not the root
-const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, file by file
+const PAGE_LIMIT = 64 * 1024; // the whole page, gzip -9, file by file
 // Two passes for the chart: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
@@ -596,7 +596,7 @@ contextTest(
 );
 
 // Every file the page ships, each compressed as a server would send it.
-test('the page, every file together, is within 120 KiB gzip -9', (t) => {
+test('the page, every file together, is within 64 KiB gzip -9', (t) => {
   const sizes = fs
     .readdirSync(pageDir)
     .map((name) => [
