@@ -1,9 +1,10 @@
 // The page's entry point: the dialogue talks to the page (web/page/program.js) through a byte
 // sink and a byte source, as app/main.cpp hands it the console's standard streams. The page shows
 // the output as text and owns the line discipline; the sink and the source only move bytes.
-// Besides, the page is told which question waits, with the answers it offers, what each tabled pass
-// computed, and where in the text the start screen's banners and each speed table are, with what
-// they show, so that a narrow screen can show them as a figure and a table.
+// Besides, the page is told which question waits, with the answers it offers; in one go for each
+// tabled pass, what it computed and the speed table that ends the text, with what it shows; and
+// where the start screen's banners are, so that a narrow screen can show them as a figure and
+// the table as a table.
 
 #include <emscripten.h>
 
@@ -39,11 +40,13 @@ EM_JS(void, install_text_reader, (), {
 EM_JS(void, hand_to_page, (const char* bytes, int size),
       { Module["tirvoWrite"](HEAPU8.slice(bytes, bytes + size)); });
 
-// Copies what the rider has sent and the program has not read yet, at most `capacity` bytes:
-// the count, 0 when nothing is queued, -1 for the end of input.
+// Copies what the rider has sent and the program has not read yet, at most `capacity` bytes, and
+// gives their count; or -1 for the end of input, or 0 when the read must wait (the page answers
+// "wait": nothing is queued, or the page is to draw first).
 EM_JS(int, take_from_page, (char* buffer, int capacity), {
   const bytes = Module["tirvoTake"](capacity);
-  if (!bytes) return -1;
+  if (bytes == "wait") return 0;
+  if (bytes == null) return -1;
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });
@@ -60,26 +63,6 @@ EM_JS(void, hand_figure, (int begin, int end, const char* label), {
   Module["tirvoFigure"]({"begin" : begin, "end" : end, "label" : Module["tirvoText"](label)});
 });
 
-// A speed table, the last `length` bytes written: its gears' names, a line each in `names`, and
-// its rows, each the start of a row in `heads` (a line each) and its cells' fields, a line each in
-// `fields`, row by row.
-EM_JS(void, hand_table,
-      (int length, int rows, int gears, const char* names, const char* heads, const char* fields), {
-        const text = Module["tirvoText"];
-        const headTexts = text(heads).split("\n");
-        const fieldTexts = text(fields).split("\n");
-        const result = [];
-        for (let r = 0; r < rows; r++) {
-          result.push(
-              {"head" : headTexts[r], "fields" : fieldTexts.slice(r * gears, (r + 1) * gears)});
-        }
-        Module["tirvoTable"]({
-          "length" : length,
-          "names" : text(names).split("\n").slice(0, gears),
-          "rows" : result,
-        });
-      });
-
 // The question the next read answers: its name, its text (the field's label), whether it reads a
 // number, and the answers it offers, each a line of `answers` ("code name").
 EM_JS(void, hand_question,
@@ -94,25 +77,36 @@ EM_JS(void, hand_question,
         });
       });
 
-// One tabled pass for the chart: `names` and `cells` hold a line per gear and per table cell of
-// each gear in turn, `physical_gears` each gear's tirvo::physical_gear, `speeds` the cells' values.
+// One tabled pass, once its table ends the page's text, for the console and the chart together:
+// `names` holds a line per gear; for the chart, `physical_gears` each gear's tirvo::physical_gear,
+// `speeds` its road speeds and `cells` their texts, a line per cell, gear by gear; for the console,
+// the table as the text ends with it, its last `table_length` bytes, whose rows are each a start
+// in `heads` (a line per row) and its cells' fields in `fields` (a line per cell, row by row).
 EM_JS(void, hand_pass,
       (double pinion, double bell, int layout, int tyre, int go_on, const char* title,
        const std::int32_t* rpms, int rows, int gears, const char* names, const int* physical_gears,
-       const double* speeds, const char* cells),
+       const double* speeds, const char* cells, int table_length, const char* heads,
+       const char* fields),
       {
         const text = Module["tirvoText"];
-        const gearNames = text(names).split("\n");
+        const gearNames = text(names).split("\n").slice(0, gears);
         const cellTexts = text(cells).split("\n");
-        const result = [];
+        const chartGears = [];
         for (let g = 0; g < gears; g++) {
           const first = (speeds >> 3) + g * rows;
-          result.push({
+          chartGears.push({
             "name" : gearNames[g],
             "gear" : HEAP32[(physical_gears >> 2) + g],
             "speeds" : Array.from(HEAPF64.subarray(first, first + rows)),
             "cells" : cellTexts.slice(g * rows, (g + 1) * rows),
           });
+        }
+        const headTexts = text(heads).split("\n");
+        const fieldTexts = text(fields).split("\n");
+        const tableRows = [];
+        for (let r = 0; r < rows; r++) {
+          tableRows.push(
+              {"head" : headTexts[r], "fields" : fieldTexts.slice(r * gears, (r + 1) * gears)});
         }
         Module["tirvoPass"]({
           "pinion" : pinion,
@@ -122,7 +116,8 @@ EM_JS(void, hand_pass,
           "goOn" : String.fromCharCode(go_on),
           "title" : text(title),
           "rpms" : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
-          "gears" : result,
+          "gears" : chartGears,
+          "table" : {"length" : table_length, "names" : gearNames, "rows" : tableRows},
         });
       });
 
@@ -238,9 +233,11 @@ void tell_question(tirvo::question asked) {
   }
 }
 
-// The pass handed to the chart: the table's engine speeds, and per gear its name as the table's
-// header writes it, its physical gear (a gear's colour on the chart follows it, whatever the
-// column is called), its road speeds and each cell's text as the table writes it.
+// The pass handed to the page once its table ends the text. For the chart: the table's engine
+// speeds, and per gear its name as the table's header writes it, its physical gear (a gear's colour
+// on the chart follows it, whatever the column is called), its road speeds and each cell's text as
+// the table writes it. For the console: the table from its header on (the empty line before the
+// header stays a line of text), each row's start and its cells' fields as the table writes them.
 void tell_pass(const tirvo::computed_pass& pass) {
   std::string title(tirvo::texts::pass_title_drive);
   title.append(tirvo::drive_text(pass.drive));
@@ -263,23 +260,10 @@ void tell_pass(const tirvo::computed_pass& pass) {
       cells.append(tirvo::speed_cell(pass.lines[g], rpm)).push_back('\n');
     }
   }
-  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
-            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
-            speeds.data(), cells.c_str());
-}
 
-// The pass's table as the page's text ends with it, from its header (the empty line before the
-// header stays a line of text): the names, and each row's fields as the table writes them.
-void tell_table(const tirvo::computed_pass& pass) {
   const std::string table = written_by(
       [&](tirvo::byte_sink& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
   const std::size_t header = std::min(table.find_first_not_of('\n'), table.size());
-  std::string names;
-  for (const tirvo::layout_gear& gear : pass.layout.gears) {
-    names.append(tirvo::gear_name_text(gear.name)).push_back('\n');
-  }
-  const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
   std::string heads;
   std::string fields;
   for (const std::int32_t rpm : rpms) {
@@ -288,8 +272,12 @@ void tell_table(const tirvo::computed_pass& pass) {
       fields.append(tirvo::speed_field(pass.layout.gears[g], pass.lines[g], rpm)).push_back('\n');
     }
   }
-  hand_table(static_cast<int>(table.size() - header), static_cast<int>(rpms.size()),
-             static_cast<int>(pass.lines.size()), names.c_str(), heads.c_str(), fields.c_str());
+
+  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
+            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
+            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
+            speeds.data(), cells.c_str(), static_cast<int>(table.size() - header), heads.c_str(),
+            fields.c_str());
 }
 
 // Where the start screen's banners are in it: from the first line that is not empty to the end
@@ -316,7 +304,6 @@ int main() {
   // The page's text ends with the table when the page hears of it.
   const auto tell = [&](const tirvo::computed_pass& pass) {
     out.flush();
-    tell_table(pass);
     tell_pass(pass);
   };
   tirvo::run_dialogue(in, out, tell, tell_question);

@@ -12,6 +12,8 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { MUST_WAIT } from '../page/program.js';
+
 const [program, transcriptDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!transcriptDir) throw new Error('usage: node suspend_test.js TIRVO_JS TRANSCRIPT_DIR');
 const createTirvo = createRequire(import.meta.url)(program);
@@ -33,7 +35,7 @@ function run(input) {
     createTirvo({
       tirvoWrite: (bytes) => written.push(Buffer.from(bytes)),
       tirvoTake: () => {
-        if (!waited) return new Uint8Array(0);
+        if (!waited) return MUST_WAIT;
         waited = false;
         if (next === input.length) {
           ended = true;
@@ -50,7 +52,6 @@ function run(input) {
         }),
       tirvoAsk: () => {},
       tirvoFigure: () => {},
-      tirvoTable: () => {},
       tirvoPass: () => {},
       tirvoEnded: () => resolve({ output: Buffer.concat(written), read: next, ended, waits }),
     }).catch(reject);
