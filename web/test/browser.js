@@ -11,7 +11,8 @@ import { unavailable } from './skip.js';
 
 export { serve } from './server.js';
 export { unavailable };
-export const WAIT_TIMEOUT = 30000;
+// How long a test waits for what it polls: long enough for a busy two-core machine.
+export const WAIT_TIMEOUT = 60000;
 
 // What some checks need that not every engine has: each engine lists those it has, and a check
 // that needs another is skipped there, with this reason in the test's output.
