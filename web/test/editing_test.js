@@ -16,7 +16,7 @@ import {
   runTranscript,
   transcriptFile,
 } from './feature.js';
-import { chartDrawn, controlD, ended, line, press, typeKeys, waitFor } from './rider.js';
+import { chartDrawn, controlD, ended, line, press, restart, typeKeys, waitFor } from './rider.js';
 import { pageState, sequence } from './session.js';
 import { speedTables } from './tables.js';
 
@@ -99,7 +99,7 @@ for (const [origin, url] of ORIGINS) {
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitFor(page, (n) => tirvo.waits > n, start.waits);
-    await page.click('#restart');
+    await restart(page);
     await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
     // The new run starts from its first question, with the field's focus, and runs to its end.
     assert.equal(await page.evaluate(() => tirvo.text()), start.text);
