@@ -11,7 +11,7 @@
 import path from 'node:path';
 
 import { launch, requirePuppeteer, serve } from '../test/browser.js';
-import { median } from '../test/paint_timing.js';
+import { median } from './paint_timing.js';
 
 const puppeteer = requirePuppeteer('bash tools/build_web.sh');
 
