@@ -14,12 +14,25 @@
 #include <version>
 
 // Numbers to and from decimal text, always by the C locale's rules whatever the user's: "." is the
-// decimal point and digits are never grouped. Defined here, as the table writes a hundred numbers
-// a pass through it.
+// decimal point and digits are never grouped. The program's own, exact, with integers only: the
+// same digits on every platform, and none of the library's formatted input and output in the
+// program (in the page's WebAssembly they were half of its code). The library's conversions
+// below are what the tests hold them to.
 namespace tirvo {
 
 // Room for any double in general notation at any precision the program writes.
 using number_digits = std::array<char, 64>;
+
+// The double nearest to `text`, a decimal number such as "14.5" or "145e-1" with no sign, a tie
+// to the even double; none when the text is not a whole number. Beyond a double's range the
+// result is infinite or zero. (number_text.cpp)
+std::optional<double> nearest_double(const std::string& text);
+
+// `value` in general notation (printf's %g) with `precision` significant digits, 1 to 17, made in
+// `digits`, which the result views; exact, by big integers. (number_text.cpp)
+std::string_view exact_general(number_digits& digits, double value, int precision);
+
+// --- the library's conversions, for the tests
 
 #if defined(__cpp_lib_to_chars)
 
@@ -27,7 +40,7 @@ using number_digits = std::array<char, 64>;
 
 // The double nearest to `text`, a decimal number such as "14.5" or "145e-1"; none when the text
 // is not a whole number. Beyond a double's range the result is infinite or zero.
-inline std::optional<double> nearest_double(const std::string& text) {
+inline std::optional<double> library_nearest_double(const std::string& text) {
   double value = 0.0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -50,7 +63,7 @@ inline std::string_view library_general(number_digits& digits, double value, int
 // point is "."; the program never calls setlocale, so the C locale is the one in force. strtod's
 // errno on overflow and underflow is not needed: the value tells.
 
-inline std::optional<double> nearest_double(const std::string& text) {
+inline std::optional<double> library_nearest_double(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size()) return std::nullopt;
@@ -64,7 +77,9 @@ inline std::string_view library_general(number_digits& digits, double value, int
 
 #endif
 
-// The same text as library_general, worked out here with 64-bit integers for the numbers that the
+// --- the program's
+
+// The same text as exact_general, worked out with 64-bit integers for the numbers that the
 // listing and the table are made of: at least 1 and below 2^53 in magnitude, whose digits at the
 // precision fit in 64 bits with the value's binary fraction. None for any other number. Exact,
 // as the library is: the digits are those of the value rounded to `precision` digits, a tie to
@@ -152,13 +167,14 @@ inline std::optional<std::string_view> integer_general(number_digits& digits, do
   return std::string_view(digits.data(), static_cast<std::size_t>(out - digits.data()));
 }
 
-// `value` in general notation (printf's %g) with `precision` significant digits, made in
-// `digits`, which the result views.
+// `value` in general notation (printf's %g) with `precision` significant digits, 1 to 17, made in
+// `digits`, which the result views: by 64-bit integers where they do, else by big ones. Defined
+// here, as the table writes a hundred numbers a pass through it.
 inline std::string_view format_general(number_digits& digits, double value, int precision) {
   if (const std::optional<std::string_view> text = integer_general(digits, value, precision)) {
     return *text;
   }
-  return library_general(digits, value, precision);
+  return exact_general(digits, value, precision);
 }
 
 }  // namespace tirvo

@@ -130,11 +130,15 @@ TEST(WriteNumber, WritesByIntegersAsTheLibraryDoes) {
       for (int precision = 1; precision <= 17; ++precision) {
         number_digits ours;
         number_digits library;
+        number_digits exact;
         ++cases;
+        const std::string_view expected = library_general(library, signed_value, precision);
+        ASSERT_EQ(exact_general(exact, signed_value, precision), expected)
+            << std::hexfloat << signed_value << " at precision " << precision;
         const std::optional<std::string_view> text = integer_general(ours, signed_value, precision);
         if (!text) continue;
         ++by_integers;
-        ASSERT_EQ(*text, library_general(library, signed_value, precision))
+        ASSERT_EQ(*text, expected)
             << std::hexfloat << signed_value << " at precision " << precision;
       }
     }
@@ -145,6 +149,30 @@ TEST(WriteNumber, WritesByIntegersAsTheLibraryDoes) {
   EXPECT_TRUE(integer_general(digits, 2.8148541, 3));
   EXPECT_TRUE(integer_general(digits, 13100.4, 3));
   EXPECT_FALSE(integer_general(digits, 0.5, 3));
+}
+
+// Every other double is written by big integers, exactly as the library writes it: any
+// exponent, the subnormals, the largest double, and the powers of ten below 1.
+TEST(WriteNumber, WritesAnyDoubleAsTheLibraryDoes) {
+  number_sequence sequence;
+  std::vector<double> values{0x1p-1074, 0x1.fffffffffffffp1023, 0x1p-1022, 1e-5, 9.9995e-5, 0.5};
+  for (int i = 0; i < 400; ++i) {
+    const std::uint64_t bits = sequence.next();
+    const double fraction = 1.0 + static_cast<double>(bits >> 11) * 0x1p-53;
+    values.push_back(std::ldexp(fraction, static_cast<int>(bits % 2098) - 1074));
+  }
+  for (double power = 1e-10; power < 1; power *= 10) values.push_back(power);
+  for (const double value : values) {
+    for (const double signed_value : {value, -value}) {
+      for (const int precision : {1, 2, 3, 6, 10, 17}) {
+        number_digits exact;
+        number_digits library;
+        ASSERT_EQ(exact_general(exact, signed_value, precision),
+                  library_general(library, signed_value, precision))
+            << std::hexfloat << signed_value << " at precision " << precision;
+      }
+    }
+  }
 }
 
 // A field as a string is what the sink gets for it, padding and all.
