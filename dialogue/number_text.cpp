@@ -124,7 +124,7 @@ class big_number {
   std::size_t size_ = 0;
 };
 
-// The decimal digits of `n`, the first one leading, into `out`, which holds at least 800; their
+// The decimal digits of `n`, the first one leading, into `out`, which holds at least 900; their
 // count.
 int decimal_digits(big_number n, char* out) {
   std::array<std::uint32_t, 100> groups;  // nine digits each, the lowest first
@@ -176,8 +176,11 @@ std::string_view exact_general(number_digits& digits, double value, int precisio
   // magnitude = significand * 2^exponent exactly, then = whole * 10^-scale.
   int binary_exponent = 0;
   const double fraction = std::frexp(magnitude, &binary_exponent);
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int exponent = binary_exponent - 53;
+  auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  int exponent = binary_exponent - 53;
+  // An odd significand: the exponent is then at least -1074, and the exact decimal at most 767
+  // digits long.
+  for (; significand % 2 == 0; significand /= 2) ++exponent;
   big_number whole(significand);
   int scale = 0;
   if (exponent >= 0) {
@@ -188,7 +191,7 @@ std::string_view exact_general(number_digits& digits, double value, int precisio
     whole.multiply_by_power(5, -exponent);
     scale = -exponent;
   }
-  std::array<char, 800> exact;
+  std::array<char, 900> exact;
   const int length = decimal_digits(whole, exact.data());
   int decimal_exponent = length - 1 - scale;
 
