@@ -242,6 +242,13 @@ async function runTranscript(page, name, options = {}) {
   });
 }
 
+// "Ricomincia" over a session with answers, and its question answered with its own button.
+async function confirmRestart(page) {
+  await page.click('#restart');
+  await waitFor(page, () => document.getElementById('restart-confirm')?.open);
+  await page.click('#restart-confirm button[value="restart"]');
+}
+
 // --- from disk and served: the policy, every transcript, editing, the restart
 
 function originTests(origin, url) {
@@ -348,7 +355,7 @@ function originTests(origin, url) {
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitFor(page, (n) => tirvo.waits > n, start.waits);
-    await page.click('#restart');
+    await confirmRestart(page);
     await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
     // The new run starts from its first question, with the field's focus, and runs to its end.
     assert.equal(await page.evaluate(() => tirvo.text()), start.text);
@@ -808,7 +815,7 @@ function accessTests(view, viewport) {
       );
       assert.ok(typedAhead.entries.every((entry) => entry.length < COLUMNS * 2));
       // A restart starts the region again with the first question, the banners not read.
-      await page.click('#restart');
+      await confirmRestart(page);
       await question(page, 'pinion_teeth');
       const restarted = await announced();
       assert.deepEqual(restarted.entries, [first.label]);
@@ -1421,11 +1428,12 @@ function startScreenTests() {
 
 // The views the console is measured in, each with the layout 80 columns of the console's font
 // give its box: the console's own where they fit, the narrow one where they do not.
+// A landscape phone too is narrow: the page's buttons take a column at its right.
 const VIEWS = [
-  ...PHONES.map(([view, size], at) => [
+  ...PHONES.map(([view, size]) => [
     view,
     { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    at < 2 ? 'narrow' : 'wide',
+    'narrow',
   ]),
   ['desktop 1280x800', { width: 1280, height: 800 }, 'wide'],
 ];
@@ -1593,8 +1601,10 @@ function viewTests(view, viewport, layout) {
       if (layout === 'narrow') {
         assert.deepEqual(seen.shown, { rows: false, drawing: true });
         assert.ok(seen.drawnFont >= 12, `${seen.drawnFont} px`);
+        // Never larger than the console's letters (where the box is nearly 80 columns wide, as
+        // large: a column is drawn as 9 units for a font's 9.03 px at 15 px).
         const size = seen.drawnFont * seen.scale;
-        assert.ok(size < seen.consoleFont, `drawn at ${size} px`);
+        assert.ok(size < seen.consoleFont * 1.01, `drawn at ${size} px`);
         // Every mark in its column on screen, within half a column (an engine rounds glyphs'
         // edges): blanks kept, every column as wide.
         const column = advance * seen.scale;
