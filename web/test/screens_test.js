@@ -155,7 +155,7 @@ const QUESTIONS = [
 ];
 
 pageTest(
-  "phone: turned to landscape and back at every question, and with the link's note, the question and the field stay in view",
+  "phone: turned to landscape and back at every question, its keyboard up and down, and with the link's note, the question and the field stay in view",
   async (page) => {
     await page.evaluate(`window.questionInView = ${questionInView}`);
     for (const [name, answer] of QUESTIONS) {
@@ -164,6 +164,9 @@ pageTest(
       for (const [turned, viewport] of [
         ['turned to landscape', LANDSCAPE],
         ['turned back upright', PORTRAIT],
+        // A keyboard takes about half of the screen's height.
+        ['with the keyboard up', { ...PORTRAIT, height: PORTRAIT.height / 2 }],
+        ['with the keyboard down', PORTRAIT],
       ]) {
         await page.setViewport(viewport);
         await keepsQuestion(page, `${name}, ${turned}`);
