@@ -1,60 +1,40 @@
-// Drives the built page, opened from disk, as a rider does on every screen: a phone turned at
-// every question, and "Condividi", leave the question's last line and the field in view, and the
-// link's note goes again; one tap on "Ricomincia" loses no session, and it is far from the
-// answers; with the browser's default font size doubled the program's text is twice as large and
-// every character and every table cell can be read on a phone; a speed table is a table on a
-// desktop too, all of it in view at once; on paper its gear names head every page it runs onto;
-// the answers' buttons say their code once.
-//
-// Usage: node [--test-name-pattern=PATTERN] screens_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE]
-// TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place.
-// Screenshots go to OUTPUT_DIR. ENGINE is chromium (the default) or firefox: a check that needs
-// what the engine lacks is skipped there, by name. Exits 77 (skipped) when the browser,
-// pdftotext or puppeteer-core is missing, except in CI (CI set), where that is a failure.
+// The page on every screen, opened from disk, as a rider uses it: a phone turned at every
+// question, its keyboard up and down, and "Condividi" leave the question's last line and the
+// field in view, and the link's note goes again; one tap on "Ricomincia" loses no session, and it
+// is far from the answers; with the browser's default font size doubled the program's text is
+// twice as large and every character and every table cell can be read on a phone; a speed table
+// is a table on a desktop too, all of it in view at once; on paper its gear names head every page
+// it runs onto; the answers' buttons say their code once. Usage: see feature.js. It also needs
+// pdftotext (Debian's poppler-utils).
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
 
 import { LINK_COPIED, RESTART, RESTART_QUESTION } from '../page/texts.js';
+import { openPage } from './browser.js';
 import {
-  WAIT_TIMEOUT,
-  engineNamed,
-  fileUrl,
-  launch,
-  needs,
-  openPage,
-  requirePuppeteer,
-  unavailable,
-} from './browser.js';
+  contextTest,
+  engine,
+  fromDisk,
+  outputDir,
+  pageTest as featureTest,
+  runSession,
+  transcriptFile,
+} from './feature.js';
 import { measureConsole } from './measure.js';
-import { pageState, runSession, transcriptSteps, transcriptsIn } from './session.js';
+import { controlD, question, waitFor } from './rider.js';
+import { pageState, transcriptSteps } from './session.js';
+import { unavailable } from './skip.js';
 import { speedTables } from './tables.js';
 
-if (process.argv.length < 5)
-  throw new Error('usage: node screens_test.js PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE]');
-const [pageDir, transcriptDir, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
-const engine = engineNamed(process.argv[5]);
-const REMEDY = `bash tools/setup.sh ${engine.package} poppler-utils; bash tools/build_web.sh`;
-const puppeteer = requirePuppeteer(REMEDY, engine);
 try {
   execFileSync('pdftotext', ['-v'], { stdio: 'ignore' });
-} catch (error) {
-  unavailable('no pdftotext', REMEDY);
+} catch {
+  unavailable('no pdftotext', `bash tools/setup.sh ${engine.package} poppler-utils`);
 }
-const { file: transcriptFile } = transcriptsIn(transcriptDir);
-fs.mkdirSync(outputDir, { recursive: true });
-
-let browser;
-before(async () => {
-  browser = await launch(puppeteer, engine);
-});
-after(async () => {
-  await browser?.close();
-});
 
 const phone = (width, height) => ({
   width,
@@ -69,33 +49,12 @@ const DESKTOP = { width: 1280, height: 800 };
 // A pass of layout "i": a table of five gears and 23 engine speeds.
 const PASS_I = '14\n65\ni\n0\n';
 
-// A test on a page of its own at `viewport`, the first question waiting and the field focused;
-// no console error or warning by its end. `feature` names what the test needs of the engine.
-function pageTest(name, body, { viewport = DESKTOP, feature } = {}) {
-  test(name, feature ? needs(engine, feature) : {}, async () => {
-    const { page, problems } = await openPage(browser, fileUrl(pageDir), {
-      viewport,
-      focused: true,
-    });
-    try {
-      await body(page);
-      assert.deepEqual(problems, [], 'console errors or warnings');
-    } finally {
-      await page.close();
-    }
-  });
-}
+// A test on a page of its own, opened from disk at `viewport` (feature.js's pageTest).
+const pageTest = (name, body, { viewport = DESKTOP, feature } = {}) =>
+  featureTest(name, fromDisk, body, { viewport, feature });
 
-const waitFor = (page, predicate, argument) =>
-  page.waitForFunction(predicate, { timeout: WAIT_TIMEOUT }, argument);
-const question = (page, name) => waitFor(page, (n) => tirvo.waiting && tirvo.question === n, name);
+// Answers entered as if typed, at once.
 const input = (page, text) => page.evaluate((t) => tirvo.input(t), text);
-const controlD = async (page) => {
-  await page.evaluate(() => tirvo.focus());
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyD');
-  await page.keyboard.up('Control');
-};
 
 // Where the question's last line and the field are: the last mark of the console's text inside
 // the box's visible part and on screen, the field on screen. Runs in the page.
@@ -406,16 +365,9 @@ for (const [view, viewport] of [
       assert.ok(font >= 1.8 * plain, `${font} px against ${plain} px`);
       await keepsQuestion(page, 'the text size changed');
       const name = 'pass_layout_i_typed_ahead';
-      const looking = {
-        driver: page,
-        until: (predicate, argument) => waitFor(page, predicate, argument),
-        state: () => page.evaluate(pageState),
-        text: () => page.evaluate(() => tirvo.text()),
-      };
       const steps = transcriptSteps(transcriptFile(name, 'in'), KEYS);
-      await runSession(looking, name, transcriptFile(name, 'out'), steps, {
+      await runSession(page, name, transcriptFile(name, 'out'), steps, {
         endOfInput: true,
-        controlD,
         atWait: async (state, at) => {
           // The prose within the box's width, nothing under 12 px; the tables are measured cell
           // by cell below, scrolled as a rider scrolls them.
@@ -498,9 +450,10 @@ pageTest(
 
 // --- on paper
 
-test('printed on A4: every page with rows of a table has its gear names above them', async () => {
-  const { page, problems } = await openPage(browser, fileUrl(pageDir), { focused: true });
-  try {
+contextTest(
+  'printed on A4: every page with rows of a table has its gear names above them',
+  async (context) => {
+    const { page, problems } = await openPage(context, fromDisk(), { focused: true });
     // Four passes of layout i: a session long enough that a table runs onto another page.
     const { waits } = await page.evaluate(pageState);
     await input(page, [PASS_I, PASS_I, PASS_I, PASS_I].join('s\n'));
@@ -538,10 +491,8 @@ test('printed on A4: every page with rows of a table has its gear names above th
     // Else nothing above was a page that a table runs onto.
     assert.ok(continued > 0, 'no table runs onto another page');
     assert.deepEqual(problems, []);
-  } finally {
-    await page.close();
-  }
-});
+  },
+);
 
 // --- the answers' buttons
 
