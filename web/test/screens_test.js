@@ -14,7 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { LINK_COPIED, RESTART, RESTART_QUESTION } from '../page/texts.js';
-import { openPage } from './browser.js';
+import { openPage, requirePuppeteer } from './browser.js';
 import {
   contextTest,
   engine,
@@ -24,6 +24,7 @@ import {
   runSession,
   transcriptFile,
 } from './feature.js';
+import { launchFirefox } from './firefox.js';
 import { measureConsole } from './measure.js';
 import { controlD, question, waitFor } from './rider.js';
 import { pageState, transcriptSteps } from './session.js';
@@ -336,8 +337,45 @@ async function unreadableCells() {
   return { cells, problems: problems.slice(0, 5), count: problems.length };
 }
 
-// Chromium's default font sizes, doubled: the standard one (16 px) and the monospace one (13).
+// The browser's default font sizes, doubled: the standard one (16 px) and the monospace one (13).
 const DOUBLED = { standard: 32, fixed: 26 };
+const FIREFOX_DOUBLED = {
+  'font.size.variable.x-western': DOUBLED.standard,
+  'font.size.monospace.x-western': DOUBLED.fixed,
+};
+
+// The page of `page` at the doubled font sizes: in Chromium the page itself, its sizes changed
+// as it shows (CDP's Page.setFontSizes), with the question kept in view; in Firefox, whose sizes
+// are preferences, the page opened again in a Firefox of its own. Gives the page, what it
+// reports (browser.js's openPage) and close().
+async function doubledPage(page, viewport) {
+  if (engine.features.includes('cdp')) {
+    const plain = await consoleFont(page);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Page.setFontSizes', { fontSizes: DOUBLED });
+    await cdp.detach();
+    await waitFor(
+      page,
+      (size) => parseFloat(getComputedStyle(document.getElementById('console')).fontSize) > size,
+      plain,
+    );
+    await keepsQuestion(page, 'the text size changed');
+    return { doubled: page, problems: [], close: async () => {} };
+  }
+  const puppeteer = requirePuppeteer(`bash tools/setup.sh ${engine.package}`, engine);
+  const other = await launchFirefox({ puppeteer, prefs: FIREFOX_DOUBLED });
+  try {
+    const { page: doubled, problems } = await openPage(other, fromDisk(), {
+      viewport,
+      focused: true,
+    });
+    await doubled.evaluate(`window.questionInView = ${questionInView}`);
+    return { doubled, problems, close: () => other.close() };
+  } catch (error) {
+    await other.close();
+    throw error;
+  }
+}
 const KEYS = {
   line: (text) => (page) => input(page, text + '\n'),
   type: (text) => (page) => input(page, text),
@@ -350,45 +388,42 @@ for (const [view, viewport] of [
 ]) {
   pageTest(
     `${view}: with the default font size doubled the text is twice as large, every character and table cell readable, the question in view`,
-    async (page) => {
-      await page.evaluate(`window.questionInView = ${questionInView}`);
-      const plain = await consoleFont(page);
-      const cdp = await page.createCDPSession();
-      await cdp.send('Page.setFontSizes', { fontSizes: DOUBLED });
-      await cdp.detach();
-      await waitFor(
-        page,
-        (size) => parseFloat(getComputedStyle(document.getElementById('console')).fontSize) > size,
-        plain,
-      );
-      const font = await consoleFont(page);
-      assert.ok(font >= 1.8 * plain, `${font} px against ${plain} px`);
-      await keepsQuestion(page, 'the text size changed');
-      const name = 'pass_layout_i_typed_ahead';
-      const steps = transcriptSteps(transcriptFile(name, 'in'), KEYS);
-      await runSession(page, name, transcriptFile(name, 'out'), steps, {
-        endOfInput: true,
-        atWait: async (state, at) => {
-          // The prose within the box's width, nothing under 12 px; the tables are measured cell
-          // by cell below, scrolled as a rider scrolls them.
-          const seen = await page.evaluate(measureConsole, '#console', { skip: 'table' });
-          assert.deepEqual(seen.outside, [], `${at}: characters outside the box`);
-          assert.deepEqual(seen.small, [], `${at}: texts under 12 px`);
-          assert.deepEqual(seen.unmeasured, [], `${at}: texts not laid out`);
-          await keepsQuestion(page, at);
-          const [width, screen] = await page.evaluate(() => [
-            document.documentElement.scrollWidth,
-            window.innerWidth,
-          ]);
-          assert.ok(width <= screen, `${at}: the page is ${width} px wide`);
-        },
-      });
-      const tables = await page.evaluate(unreadableCells);
-      assert.equal(tables.cells, 5 * 23);
-      assert.deepEqual(tables.problems, [], `${tables.count} cells out of reach`);
-      await page.screenshot({ path: path.join(outputDir, `doubled-${view.split(' ')[0]}.png`) });
+    async (plainPage) => {
+      await plainPage.evaluate(`window.questionInView = ${questionInView}`);
+      const plain = await consoleFont(plainPage);
+      const { doubled: page, problems, close } = await doubledPage(plainPage, viewport);
+      try {
+        const font = await consoleFont(page);
+        assert.ok(font >= 1.8 * plain, `${font} px against ${plain} px`);
+        const name = 'pass_layout_i_typed_ahead';
+        const steps = transcriptSteps(transcriptFile(name, 'in'), KEYS);
+        await runSession(page, name, transcriptFile(name, 'out'), steps, {
+          endOfInput: true,
+          atWait: async (state, at) => {
+            // The prose within the box's width, nothing under 12 px; the tables are measured
+            // cell by cell below, scrolled as a rider scrolls them.
+            const seen = await page.evaluate(measureConsole, '#console', { skip: 'table' });
+            assert.deepEqual(seen.outside, [], `${at}: characters outside the box`);
+            assert.deepEqual(seen.small, [], `${at}: texts under 12 px`);
+            assert.deepEqual(seen.unmeasured, [], `${at}: texts not laid out`);
+            await keepsQuestion(page, at);
+            const [width, screen] = await page.evaluate(() => [
+              document.documentElement.scrollWidth,
+              window.innerWidth,
+            ]);
+            assert.ok(width <= screen, `${at}: the page is ${width} px wide`);
+          },
+        });
+        const tables = await page.evaluate(unreadableCells);
+        assert.equal(tables.cells, 5 * 23);
+        assert.deepEqual(tables.problems, [], `${tables.count} cells out of reach`);
+        await page.screenshot({ path: path.join(outputDir, `doubled-${view.split(' ')[0]}.png`) });
+        assert.deepEqual(problems, [], 'console errors or warnings at the doubled size');
+      } finally {
+        await close();
+      }
     },
-    { viewport, feature: 'cdp' },
+    { viewport },
   );
 }
 
