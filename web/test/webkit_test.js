@@ -1,5 +1,5 @@
-// Drives the built page in WebKitGTK, the engine of every browser on an iPhone, through Debian's
-// WebKitWebDriver and MiniBrowser: loaded from disk (file://) and from a static server on
+// Drives the built page in WebKitGTK, the engine of every browser on an iPhone (see webkit.js for
+// how it is started): loaded from disk (file://) and from a static server on
 // 127.0.0.1, it types every transcript's input a line at a time when the program waits and
 // checks that the console shows what a console shows, the expected output with each typed line
 // echoed where it was typed. Then the answers' buttons, the chart's drawing, a link that carries
@@ -7,17 +7,16 @@
 //
 // Usage: node webkit_test.js PAGE_DIR TRANSCRIPT_DIR [VERSION]
 // VERSION replaces @TIRVO_VERSION@ in the expected outputs. Exits 77 (skipped) when
-// WebKitWebDriver, MiniBrowser or xvfb-run (with no DISPLAY) is missing, except in CI (CI set),
-// where that is a failure.
+// WebKitWebDriver, MiniBrowser, Xvfb (with no DISPLAY) or selenium-webdriver is missing, except in
+// CI (CI set), where that is a failure.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { RPM } from '../page/texts.js';
-import { serve } from './server.js';
+import { WAIT_TIMEOUT, fileUrl, serve } from './browser.js';
 import {
   keyboardTypes,
   pageState,
@@ -25,52 +24,68 @@ import {
   transcriptSteps as stepsOf,
   transcriptsIn,
 } from './session.js';
-import { unavailable as skipped } from './skip.js';
-import { KEYS, WEBKIT_DRIVER, findMiniBrowser, startDriver } from './webdriver.js';
+import { requireSelenium, startWebKit } from './webkit.js';
 
 const [pageDir, transcriptDir] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const version = process.argv[4] || '';
-const WAIT_TIMEOUT = 30000;
 // Two passes for the chart and the link: the go-on answer "s" between them.
 const TWO_PASSES = ['14', '65', 'i', '0', 's', '16', '62', 'c', '5'];
 
-const unavailable = (what) => skipped(what, 'bash tools/setup.sh webkit2gtk-driver xvfb');
-
-function onPath(program) {
-  try {
-    execFileSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-if (!fs.existsSync(WEBKIT_DRIVER)) unavailable(`no WebKitWebDriver at ${WEBKIT_DRIVER}`);
-const miniBrowser = findMiniBrowser();
-if (!miniBrowser) unavailable('no MiniBrowser of webkit2gtk-4.*');
-if (!process.env.DISPLAY && !onPath('xvfb-run')) unavailable('no DISPLAY and no xvfb-run');
+const selenium = requireSelenium();
+const { By, Key } = selenium;
 assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}`);
 
 const { names: transcripts, file: transcriptFile } = transcriptsIn(transcriptDir, version);
 
+// What the page is at when a wait for it fails.
+const lookAt = () => ({
+  url: location.href,
+  readyState: document.readyState,
+  controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+  tirvo: window.tirvo
+    ? { waits: tirvo.waits, ended: tirvo.ended, end: tirvo.text().slice(-160) }
+    : null,
+});
+
+// Until `predicate(argument)` in the page is true, looked at every few milliseconds, or
+// WAIT_TIMEOUT has gone: then an error that names `what` and says where the page is. A predicate
+// that throws is not met yet.
+async function until(session, predicate, argument, what = String(predicate)) {
+  try {
+    await session.wait(
+      () =>
+        session.executeScript(
+          `try { return Boolean((${predicate})(arguments[0])); } catch { return false; }`,
+          argument,
+        ),
+      WAIT_TIMEOUT,
+      undefined,
+      10,
+    );
+  } catch (error) {
+    const seen = await session.executeScript(lookAt).catch((e) => e.message);
+    throw new Error(`no ${what} in ${WAIT_TIMEOUT} ms (${error.message}): ${JSON.stringify(seen)}`);
+  }
+}
+
 // --- the rider's actions
 
 // Keys typed into the field.
-const typeKeys = (keys) => async (session) => (await session.find('#line')).sendKeys(keys);
-const controlD = typeKeys(KEYS.control + 'd' + KEYS.release);
+const typeKeys = (keys) => (session) => session.findElement(By.css('#line')).sendKeys(keys);
+const controlD = typeKeys(Key.chord(Key.CONTROL, 'd'));
 // Bytes that no key gives go in through the page's own call for them.
-const enterBytes = (text) => async (session) => session.execute((t) => tirvo.input(t), text);
+const enterBytes = (text) => async (session) => session.executeScript((t) => tirvo.input(t), text);
 // A line answered with its button where the question offers one, else typed.
 const tapOrType = (line) => async (session, state) => {
   if (state.answers.includes(line)) {
-    await (await session.find(`#answers button[data-answer="${line}"]`)).click();
+    await session.findElement(By.css(`#answers button[data-answer="${line}"]`)).click();
   } else {
-    await typeKeys(line + KEYS.enter)(session);
+    await typeKeys(line + Key.ENTER)(session);
   }
 };
 
 const ACTIONS = {
-  line: (text) => typeKeys(text + KEYS.enter),
+  line: (text) => typeKeys(text + Key.ENTER),
   // A line typed and Ctrl-D in one go, where the keys type it.
   type: (text) => (keyboardTypes(text) ? typeKeys(text) : enterBytes(text)),
   controlD,
@@ -82,10 +97,9 @@ const runTranscript = (session, name, since, answer) =>
   runSessionIn(
     {
       driver: session,
-      until: (predicate, argument, what) =>
-        session.waitFor(predicate, { timeout: WAIT_TIMEOUT, what: `${name}: ${what}` }, argument),
-      state: () => session.execute(pageState),
-      text: () => session.execute(() => tirvo.text()),
+      until: (predicate, argument, what) => until(session, predicate, argument, `${name}: ${what}`),
+      state: () => session.executeScript(pageState),
+      text: () => session.executeScript(() => tirvo.text()),
     },
     name,
     transcriptFile(name, 'out'),
@@ -96,29 +110,22 @@ const runTranscript = (session, name, since, answer) =>
 // A run after the first starts on Enter, as the page's closing line says, or with the button
 // after a run that failed half way. Gives the count of waits before the new run.
 async function restart(session) {
-  const { waits, ended } = await session.execute(() => ({
+  const { waits, ended } = await session.executeScript(() => ({
     waits: tirvo.waits,
     ended: tirvo.ended,
   }));
-  if (ended) await typeKeys(KEYS.enter)(session);
-  else await (await session.find('#restart')).click();
+  if (ended) await typeKeys(Key.ENTER)(session);
+  else await session.findElement(By.css('#restart')).click();
   return waits;
 }
 
 // Opens `url` in the session and waits for the first question, or the `waits`th wait; the page's
 // HTML must have held the program's start screen.
 async function open(session, url, waits = 1) {
-  await session.navigate(url);
-  await session.waitFor(
-    (n) => window.tirvo && tirvo.waiting && tirvo.waits >= n,
-    {
-      timeout: WAIT_TIMEOUT,
-      what: `wait ${waits} at ${url}`,
-    },
-    waits,
-  );
+  await session.get(url);
+  await until(session, (n) => tirvo.waiting && tirvo.waits >= n, waits, `wait ${waits} at ${url}`);
   assert.equal(
-    await session.execute(() => tirvo.prerendered),
+    await session.executeScript(() => tirvo.prerendered),
     true,
     "the page's HTML held the program's start screen",
   );
@@ -161,26 +168,23 @@ function chartPixels() {
 
 // --- the checks
 
-let driver;
+let webkit;
 let session;
 let server;
-const started = Date.now();
 
 before(async () => {
   server = await serve(pageDir);
-  driver = await startDriver();
-  session = await driver.newSession({ binary: miniBrowser });
-  await session.setWindowRect({ width: 1400, height: 900 });
+  webkit = await startWebKit(selenium);
+  session = webkit.session;
 });
 
 after(async () => {
-  if (driver) await driver.stop();
-  if (server) await server.close();
-  console.log(`the WebKit test took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  await webkit?.stop();
+  await server?.close();
 });
 
 const origins = () => [
-  ['file', 'file://' + path.join(pageDir, 'index.html')],
+  ['file', fileUrl(pageDir)],
   ['server', server.url],
 ];
 
@@ -190,7 +194,7 @@ for (const origin of ['file', 'server']) {
       const url = origins().find(([name]) => name === origin)[1];
       await open(session, url);
       assert.equal(
-        await session.execute(() => navigator.language),
+        await session.executeScript(() => navigator.language),
         'en-US',
         'the browser runs in a real locale',
       );
@@ -237,10 +241,10 @@ test("the page's HTML alone shows the program's first question, in view", async 
   assert.notEqual(bare, html, 'no script in the page');
   const scratch = await serve(pageDir, { pages: { '/bare.html': bare } });
   try {
-    await session.navigate(scratch.origin + '/bare.html');
-    const seen = await session.execute(staticConsole);
+    await session.get(scratch.origin + '/bare.html');
+    const seen = await session.executeScript(staticConsole);
     await open(session, server.url);
-    const first = await session.execute(() => tirvo.text());
+    const first = await session.executeScript(() => tirvo.text());
     assert.equal(seen.text, first, "the program's first text");
     assert.ok(seen.inView, 'the question is in view at the end of the console');
   } finally {
@@ -258,30 +262,32 @@ test("the answers' buttons answer the options and the go-on question, echo and a
 test("the chart draws the last pass's lines where its numbers put them", async () => {
   const answers = TWO_PASSES.map((answer) => answer + '\n').join('');
   await open(session, origins()[0][1]);
-  await session.execute((a) => tirvo.input(a), answers);
-  await session.waitFor(
+  await session.executeScript((a) => tirvo.input(a), answers);
+  await until(
+    session,
     () => tirvo.question === 'go_on' && tirvo.passes.length === 2 && !tirvo.chart.pending,
-    { timeout: WAIT_TIMEOUT, what: 'two passes on the chart' },
+    undefined,
+    'two passes on the chart',
   );
   // A frame for the drawing.
-  await session.executeAsync((done) => requestAnimationFrame(() => setTimeout(done)));
-  const { seen, drawn, series } = await session.execute(chartPixels);
+  await session.executeAsyncScript((done) => requestAnimationFrame(() => setTimeout(done)));
+  const { seen, drawn, series } = await session.executeScript(chartPixels);
   assert.equal(series, 5 + 4, 'a line per gear of both passes');
   assert.ok(drawn > 1000, `${drawn} pixels drawn`);
   for (const { gear, rpm, nearest } of seen) {
     assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} ${RPM}: ${nearest}`);
   }
-  const png = await session.screenshot();
+  const png = Buffer.from(await session.takeScreenshot(), 'base64');
   assert.equal(png.toString('latin1', 1, 4), 'PNG');
 });
 
 test('a link with two passes reproduces the passes typed', async () => {
   await open(session, origins()[1][1]);
   for (const [index, answer] of TWO_PASSES.entries()) {
-    await typeKeys(answer + KEYS.enter)(session);
-    await session.waitFor((n) => tirvo.waits > n, { timeout: WAIT_TIMEOUT }, index + 1);
+    await typeKeys(answer + Key.ENTER)(session);
+    await until(session, (n) => tirvo.waits > n, index + 1);
   }
-  const typed = await session.execute(() => ({
+  const typed = await session.executeScript(() => ({
     passes: tirvo.passes,
     text: tirvo.text(),
     link: tirvo.link(),
@@ -292,7 +298,10 @@ test('a link with two passes reproduces the passes typed', async () => {
   for (const [, url] of origins()) {
     const address = url + '#a=' + TWO_PASSES.join(',');
     await open(session, address, TWO_PASSES.length + 1);
-    const opened = await session.execute(() => ({ passes: tirvo.passes, text: tirvo.text() }));
+    const opened = await session.executeScript(() => ({
+      passes: tirvo.passes,
+      text: tirvo.text(),
+    }));
     assert.deepEqual(opened.passes, typed.passes, `the passes of ${address}`);
     assert.equal(opened.text, typed.text, `the text of ${address}`);
   }
@@ -300,20 +309,19 @@ test('a link with two passes reproduces the passes typed', async () => {
 
 test('served: the service worker serves a reload with the server gone', async () => {
   await open(session, server.url);
-  const first = await session.execute(() => tirvo.text());
-  await session.waitFor(() => navigator.serviceWorker.controller !== null, {
-    timeout: WAIT_TIMEOUT,
-    what: 'the service worker to take over the page',
-  });
+  const first = await session.executeScript(() => tirvo.text());
+  await until(
+    session,
+    () => navigator.serviceWorker.controller !== null,
+    undefined,
+    'the service worker to take over the page',
+  );
   server.served.length = 0;
   server.refusing = true;
   try {
-    await session.refresh();
-    await session.waitFor(() => window.tirvo && tirvo.waits >= 1, {
-      timeout: WAIT_TIMEOUT,
-      what: 'the first question after the reload',
-    });
-    const seen = await session.execute(() => ({
+    await session.navigate().refresh();
+    await until(session, () => tirvo.waits >= 1, undefined, 'the first question after the reload');
+    const seen = await session.executeScript(() => ({
       text: tirvo.text(),
       controlled: navigator.serviceWorker.controller !== null,
     }));
