@@ -103,4 +103,5 @@ contextTest(
     }
     assert.deepEqual(problems, []);
   },
+  { feature: 'printPdf' },
 );

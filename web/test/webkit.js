@@ -15,7 +15,6 @@ import { unavailable } from './skip.js';
 export const WEBKIT_DRIVER = process.env.TIRVO_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const XVFB = '/usr/bin/Xvfb';
 const LIBRARY_DIR = '/usr/lib/x86_64-linux-gnu';
-const REMEDY = 'bash tools/setup.sh webkit2gtk-driver xvfb; bash tools/build_web.sh';
 
 // Starting the X server and the driver can take a while on a machine shared with builds; a
 // process asked to end has this long before it is killed.
@@ -40,16 +39,19 @@ export function findMiniBrowser() {
 }
 
 // selenium-webdriver, found as CommonJS finds it (NODE_PATH, which ES modules' imports ignore),
-// with the driver, MiniBrowser and, with no DISPLAY, Xvfb; a test that lacks any is unavailable.
-export function requireSelenium() {
-  if (!fs.existsSync(WEBKIT_DRIVER)) unavailable(`no WebKitWebDriver at ${WEBKIT_DRIVER}`, REMEDY);
-  if (!findMiniBrowser()) unavailable('no MiniBrowser of webkit2gtk-4.*', REMEDY);
+// with the driver, MiniBrowser and, with no DISPLAY, Xvfb; a test that lacks any is unavailable,
+// and `remedy` installs them.
+export function requireSelenium(
+  remedy = 'bash tools/setup.sh webkit2gtk-driver xvfb; bash tools/build_web.sh',
+) {
+  if (!fs.existsSync(WEBKIT_DRIVER)) unavailable(`no WebKitWebDriver at ${WEBKIT_DRIVER}`, remedy);
+  if (!findMiniBrowser()) unavailable('no MiniBrowser of webkit2gtk-4.*', remedy);
   if (!process.env.DISPLAY && !fs.existsSync(XVFB))
-    unavailable(`no DISPLAY and no ${XVFB}`, REMEDY);
+    unavailable(`no DISPLAY and no ${XVFB}`, remedy);
   try {
     return createRequire(import.meta.url)('selenium-webdriver');
   } catch (error) {
-    unavailable(`selenium-webdriver is not installed (${error.message.split('\n')[0]})`, REMEDY);
+    unavailable(`selenium-webdriver is not installed (${error.message.split('\n')[0]})`, remedy);
   }
 }
 
@@ -147,14 +149,14 @@ async function startXvfb(screen) {
   return run;
 }
 
-// WebKitGTK started: the X server (with no DISPLAY), the driver on a free port, and a session of
-// MiniBrowser through selenium-webdriver (`selenium`, its module) with its window at `window`.
-// `locale` names the locale the browser runs in: WebKitGTK takes navigator.language from it, and
-// "C.UTF-8" would make that "C". Gives the session (selenium's WebDriver) and stop(), which ends
-// the session, the driver and the X server.
+// WebKitGTK started: the X server (with no DISPLAY) and the driver on a free port, for
+// selenium-webdriver (`selenium`, its module). `locale` names the locale the browser runs in:
+// WebKitGTK takes navigator.language from it, and "C.UTF-8" would make that "C". Gives
+// newSession(), a session of MiniBrowser (selenium's WebDriver, the driver's only one at a time),
+// and stop(), which ends the driver, what it started and the X server.
 export async function startWebKit(
   selenium,
-  { locale = 'en_US.UTF-8', screen = '1600x1200x24', window = { width: 1400, height: 900 } } = {},
+  { locale = 'en_US.UTF-8', screen = '1600x1200x24' } = {},
 ) {
   const runs = [];
   const stop = async () => {
@@ -174,26 +176,20 @@ export async function startWebKit(
     const url = `http://127.0.0.1:${port}`;
     const { waitForServer } = createRequire(import.meta.url)('selenium-webdriver/http/util');
     await whileRunning(server, waitForServer(url, START_TIMEOUT, server.ended), 'listen');
-    const session = await whileRunning(
-      server,
-      new selenium.Builder()
-        .disableEnvironmentOverrides()
-        .usingServer(url)
-        .withCapabilities({
-          browserName: 'MiniBrowser',
-          'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] },
-        })
-        .build(),
-      'start MiniBrowser',
-    );
-    await session.manage().window().setRect(window);
-    return {
-      session,
-      stop: async () => {
-        await session.quit().catch(() => {});
-        await stop();
-      },
-    };
+    const newSession = () =>
+      whileRunning(
+        server,
+        new selenium.Builder()
+          .disableEnvironmentOverrides()
+          .usingServer(url)
+          .withCapabilities({
+            browserName: 'MiniBrowser',
+            'webkitgtk:browserOptions': { binary: findMiniBrowser(), args: ['--automation'] },
+          })
+          .build(),
+        'start MiniBrowser',
+      );
+    return { newSession, stop };
   } catch (error) {
     await stop();
     throw error;
