@@ -204,6 +204,9 @@ function chartPixels() {
   const parse = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
   const series = plot.series.slice(1);
   const first = series.length - pass.gears.length;
+  // The canvas read once: a browser warns of a canvas read back again and again.
+  const { width, height } = context.canvas;
+  const pixels = context.getImageData(0, 0, width, height).data;
   const seen = [];
   pass.gears.forEach((gear, g) => {
     const line = series[first + g];
@@ -211,11 +214,13 @@ function chartPixels() {
     for (const index of [4, 11, 18]) {
       const x = Math.round(plot.valToPos(pass.rpms[index], 'x', true));
       const y = Math.round(plot.valToPos(gear.speeds[index], 'y', true));
-      const pixels = context.getImageData(x - 3, y - 3, 7, 7).data;
       let nearest = Infinity;
-      for (let p = 0; p < pixels.length; p += 4) {
-        const d = Math.max(...stroke.map((c, i) => Math.abs(c - pixels[p + i])));
-        if (pixels[p + 3] > 200) nearest = Math.min(nearest, d);
+      for (let py = Math.max(0, y - 3); py <= Math.min(height - 1, y + 3); py++) {
+        for (let px = Math.max(0, x - 3); px <= Math.min(width - 1, x + 3); px++) {
+          const p = (py * width + px) * 4;
+          const d = Math.max(...stroke.map((c, i) => Math.abs(c - pixels[p + i])));
+          if (pixels[p + 3] > 200) nearest = Math.min(nearest, d);
+        }
       }
       seen.push({ gear: gear.name, rpm: pass.rpms[index], nearest });
     }
