@@ -78,4 +78,30 @@ for (const [view, viewport] of EVERY_VIEW) {
     },
     { viewport },
   );
+
+  // Enter and Space on a focused answer send it, as a tap does, the field empty, and leave the
+  // focus in the field.
+  for (const [name, key] of [
+    ['Enter', 'Enter'],
+    ['Space', ' '],
+  ]) {
+    pageTest(
+      `${view}: ${name} on a focused answer sends it`,
+      url,
+      async (page) => {
+        await page.evaluate(() => tirvo.input('14\n65\n'));
+        await question(page, 'gearbox_layout');
+        const before = await page.evaluate(() => tirvo.text());
+        await page.keyboard.press('Tab');
+        assert.equal(await focused(page), '3');
+        await page.keyboard.press(key);
+        await question(page, 'tyre_size');
+        const text = await page.evaluate(() => tirvo.text());
+        assert.equal(text.slice(before.length, before.length + 2), '3\n', 'the answer echoed');
+        assert.equal(await focused(page), 'line');
+        assert.equal(await page.evaluate(() => document.getElementById('line').value), '');
+      },
+      { viewport },
+    );
+  }
 }

@@ -1,8 +1,8 @@
 // Editing and keys: the field edits the line (Backspace, over a line wider than the field too),
 // Ctrl-D sends a line without its newline and on an empty line ends the input, pasted lines are
 // typed ahead, Enter on the closing line and the restart button start a new run; from disk and
-// served. And a paste of 300 passes that ends with every table and the chart's last two passes.
-// Usage: see feature.js.
+// served. And a paste of 300 passes, drawn as it runs, that ends with every table and the chart's
+// last two passes. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 
@@ -16,7 +16,7 @@ import {
   runTranscript,
   transcriptFile,
 } from './feature.js';
-import { chartDrawn, controlD, ended, line, press, typeKeys, waitFor } from './rider.js';
+import { chartDrawn, controlD, ended, line, press, restart, typeKeys, waitFor } from './rider.js';
 import { pageState, sequence } from './session.js';
 import { speedTables } from './tables.js';
 
@@ -99,7 +99,7 @@ for (const [origin, url] of ORIGINS) {
     await page.keyboard.type('14');
     await page.keyboard.press('Enter');
     await waitFor(page, (n) => tirvo.waits > n, start.waits);
-    await page.click('#restart');
+    await restart(page);
     await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
     // The new run starts from its first question, with the field's focus, and runs to its end.
     assert.equal(await page.evaluate(() => tirvo.text()), start.text);
@@ -108,26 +108,42 @@ for (const [origin, url] of ORIGINS) {
   });
 }
 
-// 300 passes pasted at once: in the end the console has all 300 tables, the chart the last two
-// passes.
-pageTest('file: a paste of 300 passes ends with every table', fromDisk, async (page) => {
-  const { waits } = await page.evaluate(pageState);
-  await paste('14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n')(page);
-  // The program has read the whole paste when it waits again.
-  await waitFor(
-    page,
-    (n) => tirvo.waiting && tirvo.waits > n && tirvo.question === 'go_on',
-    waits,
-    300000,
-  );
-  await chartDrawn(page);
-  const session = await page.evaluate(() => ({
-    layouts: tirvo.passes.map((p) => p.layout),
-    text: tirvo.text(),
-    rpms: tirvo.passes[0].rpms,
-  }));
-  assert.equal(speedTables(session.text, session.rpms).length, 300);
-  assert.deepEqual(session.layouts, ['i', 'c']);
-  await page.evaluate(() => tirvo.input('n\nq\n'));
-  await ended(page);
-});
+// 300 passes pasted at once: the console shows tables while the program still works through the
+// paste (looked at every frame), and in the end has all 300, the chart the last two passes. How
+// long its tasks take is web/bench/long_paste.js's to measure.
+pageTest(
+  'file: a paste of 300 passes is drawn as it runs, and ends with every table',
+  fromDisk,
+  async (page) => {
+    await page.evaluate(() => {
+      window.drawnMidway = false;
+      const look = () => {
+        if (!tirvo.waiting && document.querySelector('#console table')) window.drawnMidway = true;
+        if (!tirvo.waiting || !window.pasted) requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    const { waits } = await page.evaluate(pageState);
+    await paste('14 65 i 0\ns\n'.repeat(299) + '16 62 c 5\n')(page);
+    await page.evaluate(() => (window.pasted = true));
+    // The program has read the whole paste when it waits again.
+    await waitFor(
+      page,
+      (n) => tirvo.waiting && tirvo.waits > n && tirvo.question === 'go_on',
+      waits,
+      300000,
+    );
+    await chartDrawn(page);
+    const session = await page.evaluate(() => ({
+      midway: window.drawnMidway,
+      layouts: tirvo.passes.map((p) => p.layout),
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    assert.ok(session.midway, 'no table on screen before the program had read the whole paste');
+    assert.equal(speedTables(session.text, session.rpms).length, 300);
+    assert.deepEqual(session.layouts, ['i', 'c']);
+    await page.evaluate(() => tirvo.input('n\nq\n'));
+    await ended(page);
+  },
+);

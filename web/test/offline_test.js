@@ -1,7 +1,7 @@
 // Install and offline: the page served from a sub-folder of a static server on 127.0.0.1, as a
 // rider takes it to the garage: Chromium finds it installable, a service worker keeps every file
 // of it (and of a new release), a first visit asks for each file once, and it starts with the
-// network gone; from disk it has no worker and no manifest; the whole
+// network gone, by a URL with a query too; from disk it has no worker and no manifest; the whole
 // page is within its size. Usage: see feature.js (with CONSOLE_PROGRAM and VERSION).
 
 import assert from 'node:assert/strict';
@@ -197,6 +197,24 @@ contextTest('served: with the network gone, a reload shows the first question', 
     assert.deepEqual(asked, [], 'files read from the server while offline');
   }),
 );
+
+// A link shared from a social site comes back with a query, which the worker serves all the same.
+for (const address of ['index.html?fbclid=x', '?fbclid=x']) {
+  contextTest(`served: with the network gone, ${address} shows the first question`, (context) =>
+    withServer(async (own) => {
+      const { page } = await openPage(context, own.url);
+      const first = await page.evaluate(() => tirvo.text());
+      await controlled(page);
+      await page.setOfflineMode(true);
+      own.refusing = true;
+      await page.goto(own.url + address, { waitUntil: 'load' });
+      await waitForWaits(page, 1);
+      const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
+      assert.equal(seen.text, first, 'the text at the first question');
+      assert.ok(seen.question, 'a question waits');
+    }),
+  );
+}
 
 contextTest(
   'from disk: no service worker, no manifest, no error, and a link still works',

@@ -9,7 +9,7 @@ import path from 'node:path';
 
 import { COLUMNS } from '../page/console_text.js';
 import { engine, fromDisk, outputDir, pageTest, runTranscript, transcriptFile } from './feature.js';
-import { ended, frame, press, question, typeKeys, waitFor } from './rider.js';
+import { chartDrawn, ended, frame, press, question, typeKeys, waitFor } from './rider.js';
 import { pageState, sequence } from './session.js';
 import { PHONES, narrowLayout } from './views.js';
 
@@ -235,6 +235,8 @@ for (const [view, viewport] of PHONES) {
   phoneTest('the chart is one tap away', async (page) => {
     await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
+    // Once drawn the chart has its height: a tap before would scroll to where it was.
+    await chartDrawn(page);
     await page.tap('#to-chart');
     await waitFor(page, () => {
       const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();

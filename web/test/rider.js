@@ -95,6 +95,9 @@ export const paste =
     await withControl('KeyV')(page);
   };
 
+// The restart button pressed, in a run that has not ended.
+export const restart = (page) => page.click('#restart');
+
 // Answers typed one at a time, each at the program's wait, with the focus in the field.
 export async function typeAnswers(page, answers) {
   for (const answer of answers) {
