@@ -205,7 +205,7 @@ for (const address of ['index.html?fbclid=x', '?fbclid=x']) {
       const { page } = await openPage(context, own.url);
       const first = await page.evaluate(() => tirvo.text());
       await controlled(page);
-      await page.setOfflineMode(true);
+      if (engine.features.includes('offlineMode')) await page.setOfflineMode(true);
       own.refusing = true;
       await page.goto(own.url + address, { waitUntil: 'load' });
       await waitForWaits(page, 1);
