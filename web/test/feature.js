@@ -8,11 +8,12 @@
 //   node --test-reporter=tap [--test-name-pattern=PATTERN] web/test/FEATURE_test.js \
 //     PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE [CONSOLE_PROGRAM VERSION]]
 // TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place;
-// screenshots go to OUTPUT_DIR. ENGINE is chromium (the default), firefox or webkit: a check that needs
-// what the engine lacks is skipped there, by name. CONSOLE_PROGRAM (the console program built for
-// this machine) and VERSION (project(VERSION), which names the service worker's cache) are for the
-// files that need them. Exits 77 (skipped) when the browser or puppeteer-core is missing, except
-// in CI (CI set), where that is a failure.
+// screenshots go to OUTPUT_DIR. ENGINE is chromium (the default), firefox or webkit: a check that
+// needs what the engine lacks is skipped there, by name. CONSOLE_PROGRAM (the console program built
+// for this machine) and VERSION (project(VERSION), which names the service worker's cache) are for
+// the files that need them. Exits 77 (skipped) when the browser or its driving library
+// (puppeteer-core, selenium-webdriver for WebKit) is missing, except in CI (CI set), where that is
+// a failure.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -52,9 +52,10 @@ function keyOf(Key, name) {
 }
 
 // Run in the page before each script of a test: the hooks that gather what went wrong in it, put
-// in once per document, and the list of what they have gathered since the last look.
-const GATHER = `const problems = window.__tirvoProblems || (window.__tirvoProblems = (() => {
-  const seen = [];
+// in once per document; gives the list of what they have gathered since the last look.
+function gatherProblems() {
+  if (window.__tirvoProblems) return window.__tirvoProblems;
+  const seen = (window.__tirvoProblems = []);
   for (const type of ['error', 'warn']) {
     const own = console[type];
     console[type] = (...args) => {
@@ -62,17 +63,28 @@ const GATHER = `const problems = window.__tirvoProblems || (window.__tirvoProble
       own.apply(console, args);
     };
   }
-  window.addEventListener('error', (event) => {
-    const element = event.target;
-    if (element === window) seen.push({ kind: 'pageerror', text: event.message });
-    else seen.push({ kind: 'requestfailed', text: element.currentSrc || element.src || element.href });
-  }, true);
-  window.addEventListener('unhandledrejection', (event) =>
-    seen.push({ kind: 'pageerror', text: String(event.reason && event.reason.message || event.reason) }));
-  document.addEventListener('securitypolicyviolation', (event) =>
-    seen.push({ kind: 'console', type: 'error', text: 'policy: ' + event.violatedDirective + ' ' + event.blockedURI }));
+  window.addEventListener(
+    'error',
+    (event) => {
+      const element = event.target;
+      if (element === window) seen.push({ kind: 'pageerror', text: event.message });
+      else {
+        const text = element.currentSrc || element.src || element.href;
+        seen.push({ kind: 'requestfailed', text });
+      }
+    },
+    true,
+  );
+  window.addEventListener('unhandledrejection', (event) => {
+    const reason = event.reason;
+    seen.push({ kind: 'pageerror', text: String((reason && reason.message) || reason) });
+  });
+  document.addEventListener('securitypolicyviolation', (event) => {
+    const text = `policy: ${event.violatedDirective} ${event.blockedURI}`;
+    seen.push({ kind: 'console', type: 'error', text });
+  });
   return seen;
-})());`;
+}
 
 // What a page's listeners get, as puppeteer gives it.
 const EVENTS = {
@@ -195,7 +207,7 @@ class WebKitPage {
   async run(call, args) {
     const { session } = await this.window();
     const { value, problems } = await session.executeScript(
-      `${GATHER}
+      `const problems = (${gatherProblems})();
       return Promise.resolve(${call}).then((value) => ({ value, problems: problems.splice(0) }));`,
       ...args,
     );
