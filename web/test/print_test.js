@@ -92,9 +92,18 @@ contextTest(
         if (at >= 0) missing.splice(at, 1);
       }
       assert.deepEqual(missing, [], 'rows not on a line of their own');
-      // The whole text, nothing cut off: every word, in order.
+      // The whole text, nothing cut off: every word, in order, but the gear names, which head
+      // every page a table runs onto as well.
+      const headers = new Set(tables.map((table) => words(table.header)));
+      const prose = (lines) =>
+        words(
+          lines
+            .split('\n')
+            .filter((line) => !headers.has(words(line)))
+            .join('\n'),
+        );
       assert.ok(
-        words(paper).includes(words(text.replace(/\xa0/g, ' '))),
+        prose(paper).includes(prose(text.replace(/\xa0/g, ' '))),
         'the text is on paper whole',
       );
       assert.ok(!paper.includes(words(share)), 'a button is on paper');

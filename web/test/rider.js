@@ -95,8 +95,13 @@ export const paste =
     await withControl('KeyV')(page);
   };
 
-// The restart button pressed, in a run that has not ended.
-export const restart = (page) => page.click('#restart');
+// The restart button pressed, in a run that has not ended, and its question answered with its
+// own "Ricomincia" (it asks over a session with answers).
+export async function restart(page) {
+  await page.click('#restart');
+  await waitFor(page, () => document.getElementById('restart-confirm')?.open);
+  await page.click('#restart-confirm button[value="restart"]');
+}
 
 // Answers typed one at a time, each at the program's wait, with the focus in the field.
 export async function typeAnswers(page, answers) {

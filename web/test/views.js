@@ -16,9 +16,10 @@ export const PHONES = [
 // The desktop and the phones.
 export const EVERY_VIEW = [['desktop', DESKTOP], ...PHONES];
 
-// The phones and a smaller desktop, each with its layout.
+// The phones and a smaller desktop, each with its layout. A landscape phone too is narrow: the
+// page's buttons take a column at its right.
 export const MEASURED_VIEWS = [
-  ...PHONES.map(([view, viewport], at) => [view, viewport, at < 2 ? 'narrow' : 'wide']),
+  ...PHONES.map(([view, viewport]) => [view, viewport, 'narrow']),
   ['desktop 1280x800', { width: 1280, height: 800 }, 'wide'],
 ];
 
