@@ -29,6 +29,8 @@ export const FEATURES = {
     "needs a phone's view: narrower than MiniBrowser's window, 2 device pixels a pixel, touch",
   offlineMode: "turns the browser's network off (where it cannot, the server refuses instead)",
   printPdf: 'needs the page printed to a PDF, a command WebKitWebDriver has not',
+  fontSizes:
+    "needs the browser's default font sizes set (CDP's Page.setFontSizes, Firefox's preferences)",
   workerHttpCache:
     "needs a service worker that finds the page's files in the HTTP cache (in MiniBrowser's " +
     'automation session it asks the server for them again)',
@@ -55,7 +57,14 @@ export const ENGINES = {
   firefox: {
     executable: FIREFOX,
     package: 'firefox-esr',
-    features: ['preloadScript', 'phoneView', 'offlineMode', 'printPdf', 'workerHttpCache'],
+    features: [
+      'preloadScript',
+      'phoneView',
+      'offlineMode',
+      'printPdf',
+      'fontSizes',
+      'workerHttpCache',
+    ],
     start: (puppeteer) => launchFirefox({ puppeteer }),
   },
   webkit: {

@@ -121,18 +121,24 @@ class Keyboard {
   }
 }
 
-// The pointer, moved as a mouse moves it.
+// The pointer, moved and clicked as a mouse moves and clicks it, at a point of the viewport.
 class Mouse {
   constructor(page) {
     this.page = page;
   }
 
-  async move(x, y) {
+  async act(x, y, then = (actions) => actions) {
     const { session } = await this.page.window();
-    await session
-      .actions()
-      .move({ x: Math.round(x), y: Math.round(y) })
-      .perform();
+    const moved = session.actions().move({ x: Math.round(x), y: Math.round(y) });
+    await then(moved).perform();
+  }
+
+  move(x, y) {
+    return this.act(x, y);
+  }
+
+  click(x, y) {
+    return this.act(x, y, (actions) => actions.press().release());
   }
 }
 
