@@ -13,11 +13,11 @@ import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
 import { createProgram, loadProgram } from './program.js';
 import { ANSWER_LABEL, ENDED_LINE, speedTableName } from './texts.js';
+import { fitViewport } from './viewport.js';
 
 // For the page's developer, where the start screen in the page's HTML is not the program's.
 const PRERENDER_DIFFERS =
   "tirvo: the start screen in the page's HTML is not the program's: build the page again";
-import { fitViewport } from './viewport.js';
 
 function openPage(window) {
   const { document } = window;

@@ -51,7 +51,7 @@ const REMEDY = `bash tools/setup.sh ${engine.package} poppler-utils`;
 const puppeteer = requirePuppeteer(REMEDY, engine);
 try {
   execFileSync('pdftotext', ['-v'], { stdio: 'ignore' });
-} catch (error) {
+} catch {
   unavailable('no pdftotext', REMEDY);
 }
 

@@ -30,7 +30,7 @@ const WAIT_TIMEOUT = 30000;
 // whichever is there, the newer first), or null.
 export function findMiniBrowser() {
   if (process.env.TIRVO_MINIBROWSER) return process.env.TIRVO_MINIBROWSER;
-  let folders = [];
+  let folders;
   try {
     folders = fs.readdirSync(LIBRARY_DIR).filter((name) => /^webkit2gtk-4\.\d+$/.test(name));
   } catch {
