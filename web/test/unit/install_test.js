@@ -1,0 +1,53 @@
+// Installing: the manifest and the service worker, where the page is served.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { offerInstalling } from '../../page/install.js';
+import { makePage, nextTask } from './dom.js';
+
+// The page at `url`, its navigator with a service worker container or not, its document at
+// `readyState`: what offerInstalling() added and registered.
+async function offered(url, { worker = true, readyState = 'complete' } = {}) {
+  const window = makePage('', { url });
+  const registered = [];
+  if (worker) {
+    const serviceWorker = {
+      register: async (script) => {
+        registered.push(script);
+        throw new Error('no network'); // the page goes on with the worker it has
+      },
+    };
+    Object.defineProperty(window.navigator, 'serviceWorker', { value: serviceWorker });
+  }
+  Object.defineProperty(window.document, 'readyState', { value: readyState, configurable: true });
+  offerInstalling(window);
+  await nextTask(window);
+  const manifests = [...window.document.head.querySelectorAll('link[rel="manifest"]')];
+  return { window, registered, manifests: manifests.map((link) => link.getAttribute('href')) };
+}
+
+test('served over http(s), the page has its manifest and registers its service worker', async () => {
+  for (const url of ['http://127.0.0.1:8000/index.html', 'https://example.org/tirvo/']) {
+    const { registered, manifests } = await offered(url);
+    assert.deepEqual(manifests, ['manifest.webmanifest'], url);
+    assert.deepEqual(registered, ['sw.js'], url);
+  }
+});
+
+test('the worker is registered once the page has loaded', async () => {
+  const { window, registered } = await offered('https://example.org/', { readyState: 'loading' });
+  assert.deepEqual(registered, []);
+  window.dispatchEvent(new window.Event('load'));
+  await nextTask(window);
+  assert.deepEqual(registered, ['sw.js']);
+});
+
+test('from disk, or with no service worker, the page offers neither', async () => {
+  for (const [url, worker] of [
+    ['file:///home/rider/tirvo/index.html', true],
+    ['http://127.0.0.1:8000/', false],
+  ]) {
+    const { registered, manifests } = await offered(url, { worker });
+    assert.deepEqual([registered, manifests], [[], []], url);
+  }
+});
