@@ -1,11 +1,15 @@
 // Mutation testing of the page's modules with Stryker: every module but the two entry points
 // (page.js and chart.js, which only wire the others), each mutant run against the tests under
-// node (test/unit/, all in one process). Run from web/ with `npm run mutate`, once the page's npm
-// packages are installed in build-web/npm (tools/build_web.sh); doc/page.md gives the score.
+// node (test/unit/, all in one process, which stops at the first test that fails). Run from
+// web/ with `npm run mutate`, once the page's npm packages are installed in build-web/npm
+// (tools/build_web.sh); doc/page.md gives the score.
 export default {
   mutate: ['page/*.js', '!page/page.js', '!page/chart.js'],
   testRunner: 'command',
-  commandRunner: { command: 'node --import ./test/unit/npm.js test/unit/all.js' },
+  commandRunner: {
+    command:
+      'node --import ./test/unit/npm.js --test-reporter=./test/unit/bail.js test/unit/all.js',
+  },
   coverageAnalysis: 'off',
   concurrency: 4,
   timeoutMS: 30000,

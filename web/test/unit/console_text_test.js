@@ -8,9 +8,10 @@ import { RPM } from '../../page/texts.js';
 import { makePage } from './dom.js';
 
 // The markup as elements of a page, to be read as the browser reads them.
+let parser = null;
 function parsed(markup) {
-  const window = makePage();
-  const holder = window.document.createElement('div');
+  parser ??= makePage();
+  const holder = parser.document.createElement('div');
   holder.innerHTML = markup;
   assert.equal(holder.children.length, 1);
   return holder.firstElementChild;
