@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { createAnswers, typeIntoField } from '../../page/answers.js';
-import { makePage } from './dom.js';
+import { makePage, recordFocus } from './dom.js';
 
 const OFFERED = [
   { answer: 'c', name: 'cambio a 4 marce e quarta corta' },
@@ -68,11 +68,13 @@ test('a tap anywhere on a button sends its answer, a tap beside the buttons noth
   box.append(window.document.createElement('span'));
   box.lastElementChild.click();
   assert.deepEqual(tapped, ['4', 'c']);
+  assert.deepEqual(window.errors, []);
 });
 
 test('a character typed while a button has the focus goes to the field', () => {
   const { window, box, answers, field } = answersBox();
   typeIntoField(window.document.getElementById('controls'), field);
+  const focused = recordFocus(field);
   answers.show(OFFERED);
   const cases = [
     ['n', {}, true],
@@ -94,6 +96,8 @@ test('a character typed while a button has the focus goes to the field', () => {
     const focused = window.document.activeElement;
     assert.equal(focused, typed ? field : button, `${key} ${JSON.stringify(modifiers)}`);
   }
+  // Without scrolling the page to the field.
+  assert.deepEqual(focused, Array(5).fill({ preventScroll: true }));
   // A key on what is no button leaves the focus where it is.
   const other = window.document.createElement('input');
   box.append(other);

@@ -1,9 +1,18 @@
 // The chart's script read once the page asks for it, then the passes shown on the chart.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import { CHART_GLOBAL, CHART_SCRIPT, chartLoading } from '../../page/chart_loading.js';
 import { makePage, nextTask } from './dom.js';
+
+test("the chart's script is the one built from page/chart.js, beside the page", () => {
+  assert.ok(fs.existsSync(new URL(`../../page/${CHART_SCRIPT}`, import.meta.url)), CHART_SCRIPT);
+  assert.equal(path.basename(CHART_SCRIPT), CHART_SCRIPT);
+  // It defines a global that a script can name.
+  assert.match(CHART_GLOBAL, /^[A-Za-z_$][\w$]*$/);
+});
 
 test("the chart's script is read once, in the task after the one that makes its formats", async () => {
   const window = makePage('<section id="chart"></section>');

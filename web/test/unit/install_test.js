@@ -7,8 +7,10 @@ import { makePage, nextTask } from './dom.js';
 
 // The page at `url`, its navigator with a service worker container or not, its document at
 // `readyState`: what offerInstalling() added and registered.
-async function offered(url, { worker = true, readyState = 'complete' } = {}) {
+async function offered(url, { worker = true, loaded = true } = {}) {
   const window = makePage('', { url });
+  const load = new Promise((done) => window.addEventListener('load', done));
+  if (loaded) await load;
   const registered = [];
   if (worker) {
     const serviceWorker = {
@@ -19,11 +21,16 @@ async function offered(url, { worker = true, readyState = 'complete' } = {}) {
     };
     Object.defineProperty(window.navigator, 'serviceWorker', { value: serviceWorker });
   }
-  Object.defineProperty(window.document, 'readyState', { value: readyState, configurable: true });
   offerInstalling(window);
+  const registeredAtOnce = [...registered];
   await nextTask(window);
   const manifests = [...window.document.head.querySelectorAll('link[rel="manifest"]')];
-  return { window, registered, manifests: manifests.map((link) => link.getAttribute('href')) };
+  return {
+    load,
+    registered,
+    registeredAtOnce,
+    manifests: manifests.map((link) => link.getAttribute('href')),
+  };
 }
 
 test('served over http(s), the page has its manifest and registers its service worker', async () => {
@@ -35,17 +42,20 @@ test('served over http(s), the page has its manifest and registers its service w
 });
 
 test('the worker is registered once the page has loaded', async () => {
-  const { window, registered } = await offered('https://example.org/', { readyState: 'loading' });
-  assert.deepEqual(registered, []);
-  window.dispatchEvent(new window.Event('load'));
-  await nextTask(window);
-  assert.deepEqual(registered, ['sw.js']);
+  const loaded = await offered('https://example.org/');
+  assert.deepEqual(loaded.registeredAtOnce, ['sw.js']);
+  const loading = await offered('https://example.org/', { loaded: false });
+  assert.deepEqual(loading.registeredAtOnce, []);
+  await loading.load;
+  await nextTask();
+  assert.deepEqual(loading.registered, ['sw.js']);
 });
 
 test('from disk, or with no service worker, the page offers neither', async () => {
   for (const [url, worker] of [
     ['file:///home/rider/tirvo/index.html', true],
     ['http://127.0.0.1:8000/', false],
+    ['xhttp://127.0.0.1:8000/', true],
   ]) {
     const { registered, manifests } = await offered(url, { worker });
     assert.deepEqual([registered, manifests], [[], []], url);

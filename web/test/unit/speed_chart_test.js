@@ -16,7 +16,7 @@ import {
   RPM,
   SOLID_LINES,
 } from '../../page/texts.js';
-import { makePage } from './dom.js';
+import { makePage, recordFocus } from './dom.js';
 
 // uPlot as far as the chart uses it: what it was made with, its size, the cursor's place, and
 // positions of 1 px per unit from the plot's corner.
@@ -39,6 +39,7 @@ class RecordingPlot {
     Object.assign(this, size);
   }
   valToPos(value, scale) {
+    assert.ok(scale === 'x' || scale === 'y', scale);
     return scale === 'x' ? value / 100 : 200 - value;
   }
 }
@@ -227,6 +228,7 @@ test("six physical gears have six colours, which the seventh's repeats", async (
   const gear = (n) => ({ name: `${n + 1}a`, gear: n, speeds: [n], cells: [`${n}`] });
   const plot = await shown([{ title: 't', rpms: [1000], gears: [0, 1, 2, 3, 4, 5, 6].map(gear) }]);
   const strokes = plot.options.series.slice(1).map((line) => line.stroke);
+  for (const stroke of strokes) assert.match(stroke, COLOUR);
   assert.equal(new Set(strokes.slice(0, 6)).size, 6);
   assert.equal(strokes[6], strokes[0]);
 });
@@ -277,7 +279,7 @@ test('the plot is as wide as its box, and low enough for the screen, within limi
 });
 
 test('a box that changes its width resizes the plot, once it has one', async () => {
-  const { shown, resize } = chart({ width: 400 });
+  const { window, shown, resize } = chart({ width: 400 });
   resize(500);
   const plot = await shown([PASS_I]);
   assert.deepEqual([plot.width, plot.height], [500, 350]);
@@ -289,6 +291,10 @@ test('a box that changes its width resizes the plot, once it has one', async () 
   assert.deepEqual(plot.sizes.at(-1), { width: 1000, height: 480 });
   resize(1100);
   assert.deepEqual(plot.sizes.at(-1), { width: 1100, height: 480 });
+  // A window that changes its height alone, as a phone's keyboard does.
+  window.innerHeight = 400;
+  resize(1100);
+  assert.deepEqual(plot.sizes.at(-1), { width: 1100, height: 340 });
 });
 
 test("pointing near a line shows its gear, engine speed and cell, the older pass's named", async () => {
@@ -325,6 +331,26 @@ test("pointing near a line shows its gear, engine speed and cell, the older pass
   }
 });
 
+test("the tip of a pass alone, and at the plot's top edge; none above it", async () => {
+  const { plotBox, shown } = chart({ width: 600 });
+  const plot = await shown([PASS_C]);
+  const [showTip] = plot.options.hooks.setCursor;
+  const tip = plotBox.querySelector('.chart-tip');
+  // The first gear's line drawn at the top edge (y 0), or above it (y -1), where the cursor is.
+  const cases = [
+    [0, 200, `1a: 1000 ${RPM}, 4.0 ${KMH}`],
+    [-1, 201, null],
+  ];
+  for (const [top, drawnAt, text] of cases) {
+    tip.hidden = false;
+    plot.cursor = { idx: 0, top };
+    plot.data = [PASS_C.rpms, [drawnAt, 0], [0, 0], [0, 0]];
+    showTip(plot);
+    assert.equal(tip.hidden, text === null, `${top}`);
+    if (text) assert.equal(tip.textContent, text);
+  }
+});
+
 test('the tip sits above and right of the point, inside the plot', async () => {
   const { plotBox, shown } = chart({ width: 600 });
   const plot = await shown([PASS_C]);
@@ -352,8 +378,10 @@ test('"Torna al testo" takes the rider back to the text and the field', () => {
   const { window, back } = chart();
   const scrolled = [];
   window.document.getElementById('top').scrollIntoView = (options) => scrolled.push(options);
+  const focused = recordFocus(window.document.getElementById('line'));
   back.click();
   assert.deepEqual(scrolled, [{ behavior: 'smooth' }]);
+  assert.deepEqual(focused, [{ preventScroll: true }]);
   assert.equal(window.document.activeElement, window.document.getElementById('line'));
 });
 
