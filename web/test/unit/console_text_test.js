@@ -38,6 +38,7 @@ test('lines are runs in blocks, a line longer than a console in one of its own',
     ['w', null, long],
   ]);
   assert.deepEqual(blocks(staticMarkup('')), [['p', null, '']]);
+  assert.deepEqual(blocks(staticMarkup(wide)), [['p', null, wide]]);
 });
 
 test('a block of as many lines as fill one, or with blocks after it, is full', () => {
@@ -95,7 +96,7 @@ test("the markup escapes the text's markup characters and its no-break spaces", 
 });
 
 // A start screen: a line before, the banners' rows (the blank one included) and a line after.
-const ROWS = ['   **  *', '', '  *** **', '    *'];
+const ROWS = ['   **  *', '     ', '  *** **', '    *'];
 const LABEL = 'MRD, Marendo. tirvo, Versione 1.2';
 const BEFORE = 'Benvenuto\n';
 const SCREEN = `${BEFORE}${ROWS.join('\n')}\nDopo\n> `;
@@ -235,6 +236,13 @@ test('a table whose lines are not the ones handed over stays lines of text', () 
       end,
     ],
     ['a row more', { ...table, rows: [...table.rows, table.rows[1]] }, text, end],
+    ['a row less', { ...table, rows: [table.rows[0]] }, text, end],
+    [
+      'a line after the header',
+      { ...table, length: table.length + 1 },
+      text.replace('2a    3a\n\n', '2a    3a\nx\n'),
+      end + 1,
+    ],
     ['a line between rows', table, text.slice(0, -2) + 'x\n', end],
     ['ends sooner', { ...table, length: table.length - 2 }, text.slice(0, -2), end - 2],
     ['not at a line start', { ...table, length: table.length + 1 }, text, end],
@@ -260,6 +268,13 @@ test('the figure and the tables are shown in their order, each once', () => {
   assert.equal(markup.children[1].getAttribute('style'), '--columns: 8; --lead: 2; --lines: 4');
   assert.equal(markup.children[3].getAttribute('style'), '--lines: 6');
   assert.equal(markup.children[4].textContent, 'Ancora\n\n');
+  // A figure that starts inside a line is no figure, and the table after it is a table.
+  const stale = [{ figure: { ...FIGURE, begin: FIGURE.begin + 1 } }, views[1]];
+  const after = parsed(staticMarkup(first.text + '> ', { views: stale }));
+  assert.deepEqual(
+    [...after.children].map((block) => block.className),
+    ['p', 'table', 'p'],
+  );
 });
 
 // A console on a jsdom page whose style sheet gives `blockLines`, with its box's scrolling.
@@ -286,6 +301,75 @@ test("the page's console shows the text as staticMarkup writes it, its figure an
   const views = [{ figure: FIGURE }, { table, end }];
   assert.equal(box.innerHTML, staticMarkup(text + '> ', { views, blockLines: 2 }));
   assert.equal(consoleText.text(), text + '> ');
+  // The drawing is SVG's, its rows keep their blanks as XML says, the rest is HTML.
+  const html = 'http://www.w3.org/1999/xhtml';
+  const svg = box.querySelector('svg');
+  assert.deepEqual(
+    [box.firstElementChild, box.querySelector('.figure'), box.querySelector('th')].map(
+      (element) => element.namespaceURI,
+    ),
+    [html, html, html],
+  );
+  assert.deepEqual(
+    [svg, svg.querySelector('g'), svg.querySelector('text')].map((element) => element.namespaceURI),
+    Array(3).fill(svg.namespaceURI),
+  );
+  assert.equal(svg.namespaceURI, 'http://www.w3.org/2000/svg');
+  const xml = 'http://www.w3.org/XML/1998/namespace';
+  assert.equal(svg.querySelector('text').getAttributeNS(xml, 'space'), 'preserve');
+});
+
+test('a block with as many lines as fill one is made full at the next render', () => {
+  const { box, consoleText } = pageConsole(2);
+  consoleText.show('a\nb\n');
+  consoleText.render();
+  assert.deepEqual(blocks(box.innerHTML)[0], ['p', null, 'a\nb\n']);
+  consoleText.show('c');
+  consoleText.render();
+  assert.deepEqual(blocks(box.innerHTML), [
+    ['p full', '--lines: 2', 'a\nb\n'],
+    ['p', null, 'c'],
+  ]);
+});
+
+test("a console's blocks keep the lines per block it started with", () => {
+  const { window, box, consoleText } = pageConsole(2);
+  consoleText.show('a\n');
+  consoleText.render();
+  window.document.querySelector('style').textContent = '#console { --block-lines: 3 }';
+  consoleText.show('b\nc\nd\ne\n');
+  consoleText.render();
+  assert.deepEqual(
+    blocks(box.innerHTML).map(([, , text]) => text),
+    ['a\nb\n', 'c\nd\n', 'e\n', ''],
+  );
+});
+
+test('the box scrolls to its end once a frame, however many renders there were', async () => {
+  const { box, consoleText, frame } = pageConsole();
+  const page = globalThis.requestAnimationFrame;
+  let requests = 0;
+  globalThis.requestAnimationFrame = (callback) => {
+    requests += 1;
+    return page(callback);
+  };
+  try {
+    for (const text of ['a\n', 'b\n', 'c']) {
+      consoleText.show(text);
+      consoleText.render();
+    }
+    assert.equal(requests, 1);
+    await frame();
+    assert.equal(box.scrollTop, 900);
+    box.scrollTop = 0;
+    consoleText.show('d');
+    consoleText.render();
+    assert.equal(requests, 2);
+    await frame();
+    assert.equal(box.scrollTop, 900);
+  } finally {
+    globalThis.requestAnimationFrame = page;
+  }
 });
 
 test('each render puts what was shown since on the page, the blocks before made full', async () => {

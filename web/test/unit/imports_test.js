@@ -12,7 +12,8 @@ const folder = new URL('../../page/', import.meta.url);
 const importAll = `
 const before = new Set(Object.keys(globalThis));
 for (const name of process.argv.slice(1)) await import(new URL(name, ${JSON.stringify(folder.href)}));
-const { PAGE_LANGUAGE } = await import(new URL('page_language.js', ${JSON.stringify(folder.href)}));
+const { PAGE_LANGUAGE, restore } = await import(new URL('page_language.js', ${JSON.stringify(folder.href)}));
+restore();
 // Stryker's mutants keep their state in a global of their own.
 const added = Object.keys(globalThis).filter((name) => !before.has(name) && name !== '__stryker__');
 console.log(JSON.stringify({ added, types: added.map((name) => typeof globalThis[name]), PAGE_LANGUAGE }));

@@ -1,6 +1,7 @@
 // The glue to the program: its first text, its reads and waits, its passes and end, a restart,
 // against a program of a few lines that calls the page as web/main.cpp does.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { test } from 'node:test';
 
 import {
@@ -211,7 +212,7 @@ test('a run that ends before its first read shows its first text', async (t) => 
 });
 
 test('a long run of lines sent lets the page draw between reads, and shows its text at times', async (t) => {
-  const program = fakeProgram({ step: 40 });
+  const program = fakeProgram({ step: 50 });
   const { glue, since, consoleText } = glued(t, program);
   glue.start();
   await since();
@@ -221,7 +222,8 @@ test('a long run of lines sent lets the page draw between reads, and shows its t
   glue.send(bytesOf('3\n'));
   glue.send(bytesOf('4\n'));
   glue.send(bytesOf('5\n'));
-  // Each line is read in a slice of its own; 40 ms each, the text is shown every third.
+  // Each line is read in a slice of its own, 50 ms each; the text is shown once more than 100 ms
+  // have passed since it last was.
   assert.deepEqual(await since(), [
     ['show', '<1>\nDenti? '],
     ['show', '<2>\nDenti? '],
@@ -249,6 +251,38 @@ test('a run that has worked a slice long reads nothing until the page has drawn'
   glue.send(bytesOf('2\n'));
   clock += 15;
   assert.equal(textOf(hooks.tirvoTake(10)), '2\n');
+});
+
+test('a read takes what was sent up to its capacity, line after line, in one slice', async (t) => {
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program);
+  glue.start();
+  await since();
+  const [hooks] = program.runs;
+  glue.send(bytesOf('abc'));
+  glue.send(bytesOf('de\n'));
+  assert.equal(textOf(hooks.tirvoTake(3)), 'abc');
+  assert.equal(textOf(hooks.tirvoTake(3)), 'de\n');
+  assert.equal(hooks.tirvoTake(3).length, 0);
+});
+
+test('a run replaced before its first text was shown shows nothing, ending or not', async (t) => {
+  const runs = [];
+  const createTirvo = (hooks) => {
+    runs.push(hooks);
+    hooks.tirvoWrite(bytesOf(`run ${runs.length}\n`));
+    if (runs.length === 1) hooks.tirvoAwait();
+  };
+  const { glue, since } = glued(t, {}, { loaded: Promise.resolve(createTirvo) });
+  glue.start();
+  await Promise.resolve();
+  await Promise.resolve();
+  assert.equal(runs.length, 1);
+  glue.start();
+  runs[0].tirvoEnded();
+  assert.deepEqual(await since(), []);
+  runs[1].tirvoEnded();
+  assert.deepEqual(await since(), [['first', 'run 2\n', null], ['end']]);
 });
 
 test('a restart starts a new run, and the one before does nothing more', async (t) => {
@@ -290,6 +324,10 @@ test("the program's script is read beside the page, its createTirvo given a task
   const loading = loadProgram(window.document);
   const script = window.document.head.querySelector('script');
   assert.equal(script.getAttribute('src'), PROGRAM_SCRIPT);
+  // The program's script as the build names it.
+  const build = fs.readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+  const [, name, suffix] = build.match(/OUTPUT_NAME (\S+) SUFFIX (\S+)/);
+  assert.equal(PROGRAM_SCRIPT, name + suffix);
   window.createTirvo = () => 'program';
   let given = null;
   loading.then((createTirvo) => (given = createTirvo));
