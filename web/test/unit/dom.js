@@ -4,19 +4,35 @@ import { JSDOM, VirtualConsole } from 'jsdom';
 export const PAGE_URL = 'http://127.0.0.1/garage/index.html';
 
 // What a page's script threw, as the browser would report it on its console, is in the window's
-// `errors`.
-export function makePage(body = '', { url = PAGE_URL } = {}) {
+// `errors`. A window takes long to make: the tests of modules that listen on no window, nor change
+// it, share one, its document emptied for each (`own` gives a window of its own).
+let shared = null;
+
+export function makePage(body = '', { url = PAGE_URL, own = false } = {}) {
+  const window = own || url !== PAGE_URL ? newWindow(url) : (shared ??= newWindow(url));
+  if (window === shared) {
+    window.document.head.innerHTML = '';
+    window.document.body.innerHTML = '';
+    window.document.title = '';
+    window.errors.length = 0;
+    window.innerHeight = 768;
+  }
+  window.document.body.innerHTML = body;
+  // The modules call these as the page's globals.
+  globalThis.requestAnimationFrame = (callback) => window.requestAnimationFrame(callback);
+  return window;
+}
+
+function newWindow(url) {
   const virtualConsole = new VirtualConsole();
   const errors = [];
   virtualConsole.on('jsdomError', (error) => errors.push(error));
-  const dom = new JSDOM(`<!doctype html><html lang="it"><body>${body}</body></html>`, {
+  const dom = new JSDOM('<!doctype html><html lang="it"><body></body></html>', {
     url,
     virtualConsole,
     pretendToBeVisual: true, // requestAnimationFrame
   });
   dom.window.errors = errors;
-  // The modules call these as the page's globals.
-  globalThis.requestAnimationFrame = (callback) => dom.window.requestAnimationFrame(callback);
   return dom.window;
 }
 

@@ -8,7 +8,7 @@ import { makePage, nextTask } from './dom.js';
 // The page at `url`, its navigator with a service worker container or not, its document at
 // `readyState`: what offerInstalling() added and registered.
 async function offered(url, { worker = true, loaded = true } = {}) {
-  const window = makePage('', { url });
+  const window = makePage('', { url, own: true });
   const load = new Promise((done) => window.addEventListener('load', done));
   if (loaded) await load;
   const registered = [];

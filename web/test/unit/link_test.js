@@ -48,7 +48,7 @@ test("a pass's link holds its answers, two passes' the go-on answer between", ()
 
 // The page's link opened on a jsdom page at `hash`, with the hook's state as `tirvo` starts.
 function opened(hash = '', tirvoState = {}, navigatorOwn = {}) {
-  const window = makePage('<div id="actions"></div>', { url: PAGE_URL + hash });
+  const window = makePage('<div id="actions"></div>', { url: PAGE_URL + hash, own: true });
   for (const [name, value] of Object.entries(navigatorOwn)) {
     Object.defineProperty(window.navigator, name, { value, configurable: true });
   }

@@ -18,7 +18,7 @@ async function readOn(window, check) {
 }
 
 test("while uPlot is read navigator says the page's language, then the browser's again", async () => {
-  const window = makePage();
+  const window = makePage('', { own: true });
   const browsers = window.navigator.language;
   assert.notEqual(browsers, 'it');
   await readOn(window, ({ PAGE_LANGUAGE, restore }) => {
@@ -31,7 +31,7 @@ test("while uPlot is read navigator says the page's language, then the browser's
 });
 
 test("a navigator's own language, as an engine may have, is given back as it was", async () => {
-  const window = makePage();
+  const window = makePage('', { own: true });
   const own = { get: () => 'C', set: undefined, configurable: true, enumerable: true };
   Object.defineProperty(window.navigator, 'language', own);
   await readOn(window, ({ restore }) => {
@@ -39,4 +39,11 @@ test("a navigator's own language, as an engine may have, is given back as it was
     restore();
   });
   assert.deepEqual(Object.getOwnPropertyDescriptor(window.navigator, 'language'), own);
+});
+
+test('with no page, as node reads it, it changes nothing and gives nothing back', async () => {
+  assert.equal(typeof document, 'undefined');
+  const { PAGE_LANGUAGE, restore } = await import(`../../page/page_language.js?${++instance}`);
+  assert.equal(PAGE_LANGUAGE, undefined);
+  restore();
 });

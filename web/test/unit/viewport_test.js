@@ -6,7 +6,7 @@ import { fitViewport } from '../../page/viewport.js';
 import { makePage } from './dom.js';
 
 test("the page follows the visual viewport's height, and keeps the focused field in view", () => {
-  const window = makePage('<input id="line"><button>b</button>');
+  const window = makePage('<input id="line"><button>b</button>', { own: true });
   const viewport = new window.EventTarget();
   viewport.height = 500;
   Object.defineProperty(window, 'visualViewport', { value: viewport });
@@ -28,7 +28,7 @@ test("the page follows the visual viewport's height, and keeps the focused field
 });
 
 test('a browser with no visual viewport keeps the style sheet height', () => {
-  const window = makePage('<input id="line">');
+  const window = makePage('<input id="line">', { own: true });
   fitViewport(window, window.document.getElementById('line'));
   assert.equal(window.document.documentElement.getAttribute('style'), null);
 });
