@@ -8,7 +8,8 @@ import { CHART_GLOBAL, CHART_SCRIPT, chartLoading } from '../../page/chart_loadi
 import { makePage, nextTask } from './dom.js';
 
 test("the chart's script is the one built from page/chart.js, beside the page", () => {
-  assert.ok(fs.existsSync(new URL(`../../page/${CHART_SCRIPT}`, import.meta.url)), CHART_SCRIPT);
+  const source = new URL(`../../page/${CHART_SCRIPT}`, import.meta.url);
+  assert.ok(fs.existsSync(source) && fs.statSync(source).isFile(), CHART_SCRIPT);
   assert.equal(path.basename(CHART_SCRIPT), CHART_SCRIPT);
   // It defines a global that a script can name.
   assert.match(CHART_GLOBAL, /^[A-Za-z_$][\w$]*$/);
