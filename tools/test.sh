@@ -27,4 +27,4 @@ fi
 # poppler-utils: pdftotext, which reads the printed page back.
 bash tools/setup.sh chromium firefox-esr webkit2gtk-driver xvfb xauth poppler-utils
 bash tools/build_web.sh build-web
-ctest --test-dir build-web --output-on-failure
+ctest --test-dir build-web --output-on-failure -j "$(nproc)"

@@ -23,6 +23,7 @@ const browser = readonly([
   'ResizeObserver',
   'SVGTextContentElement',
   'caches',
+  'clearTimeout',
   'console',
   'devicePixelRatio',
   'document',

@@ -24,7 +24,9 @@ export function createAnswers(box, onAnswer) {
         const code = box.ownerDocument.createElement('span');
         code.className = 'code';
         code.textContent = answer;
-        button.append(code, ' ' + name);
+        // The code once: a name that starts with it ("3 marce") goes on after it.
+        const rest = name.startsWith(answer + ' ') ? name.slice(answer.length) : ' ' + name;
+        button.append(code, rest);
         box.append(button);
       }
       box.hidden = !answers;

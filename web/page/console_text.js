@@ -187,7 +187,7 @@ function createLayout(sink, blockLines) {
     open = null;
     const made = end === view.to ? view.make(shown) : null;
     if (made) {
-      add(made, shown.length);
+      add(made, view.height ? view.height(shown) : shown.length);
       block = null;
     } else {
       shown.forEach(prose);
@@ -237,10 +237,12 @@ const figureView = ({ begin, end, label }, base) => ({
   make: (rows) => figure(rows, label),
 });
 
+// A table is shown as tall as its names and rows, with one line under them: half its lines.
 const tableView = (table, end) => ({
   from: end - table.length,
   to: end,
   make: (rows) => speedTable(table, rows),
+  height: (rows) => rows.length / 2 + 1,
 });
 
 // The console's inner HTML for `text`, as the page shows it, with no page: the figure and the
@@ -303,6 +305,16 @@ export function createConsoleText(box) {
 
   let adopted = null; // while adopt() runs, the blocks already on the page, in their order
 
+  // Whenever the box changes size (a phone turned, its keyboard, a note above, the rider's text
+  // size), and whenever the last line does (the text size again), the last line stays in view, as
+  // it does when text comes. A block's own size, which changes as the rider scrolls back over it,
+  // does not move the text.
+  const keepEnd = new ResizeObserver(() => {
+    box.scrollTop = box.scrollHeight;
+    box.scrollLeft = 0;
+  });
+  keepEnd.observe(box);
+
   const layout = createLayout(
     {
       add(made) {
@@ -358,6 +370,7 @@ export function createConsoleText(box) {
       if (!openLine) {
         openLine = document.createElement('div');
         container.append(openLine);
+        keepEnd.observe(openLine);
       }
       lay(parts);
       openLine.textContent = openText;
@@ -388,6 +401,7 @@ export function createConsoleText(box) {
       container = box.firstElementChild;
       adopted = [...container.children];
       openLine = adopted.pop();
+      keepEnd.observe(openLine);
       lay(text.split('\n'));
       adopted = null;
       renderedAt = performance.now();
@@ -419,6 +433,7 @@ export function createConsoleText(box) {
   }
 
   function forget() {
+    if (openLine) keepEnd.unobserve(openLine);
     shown = [];
     length = 0;
     unrendered = '';

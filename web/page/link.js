@@ -7,6 +7,8 @@
 import { COPY_THIS_LINK, LINK_COPIED, SHARE } from './texts.js';
 
 const FRAGMENT = '#a=';
+// How long the note that the link was copied stays, unless an answer takes it away first.
+const NOTE_MS = 5000;
 // Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
 const TYPABLE = /^[\x20-\xff]*$/;
 
@@ -36,7 +38,9 @@ export function linkOf(page, passes) {
 }
 
 // Gives the program the answers of the page's link, sets tirvo.link() and adds the "Condividi"
-// button to `actions`, the place the page keeps for its own buttons.
+// button to `actions`, the place the page keeps for its own buttons, with its note before them
+// (a line of its own where they leave no room beside them, which the question keeps its place
+// over).
 export function openLink(window, tirvo, actions) {
   const { document, location, navigator } = window;
   const link = () => linkOf(location.href.split('#')[0], tirvo.passes);
@@ -78,10 +82,15 @@ export function openLink(window, tirvo, actions) {
   const status = document.createElement('span');
   status.id = 'share-status';
   status.setAttribute('role', 'status'); // read out by screen readers as it changes
-  actions.append(button, status);
+  actions.prepend(status, button);
 
-  const say = (text) => {
+  // A note goes at the next answer; that the link was copied, after a few seconds as well. The
+  // link itself, to be copied by hand, stays until the next answer.
+  let fading = null;
+  const say = (text, fades = false) => {
     status.textContent = text;
+    clearTimeout(fading);
+    if (fades) fading = setTimeout(() => say(''), NOTE_MS);
   };
   button.addEventListener('click', async () => {
     const url = link();
@@ -96,7 +105,7 @@ export function openLink(window, tirvo, actions) {
     }
     try {
       await navigator.clipboard.writeText(url);
-      say(LINK_COPIED);
+      say(LINK_COPIED, true);
     } catch {
       say(COPY_THIS_LINK + url);
     }
@@ -104,6 +113,7 @@ export function openLink(window, tirvo, actions) {
   // Shown once the chart has a pass, and hidden again by a new run, which starts with none.
   const update = () => {
     button.hidden = tirvo.passes.length === 0;
+    say('');
   };
   window.addEventListener('tirvo-wait', update);
   window.addEventListener('tirvo-pass', () => {

@@ -12,6 +12,7 @@ import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
 import { openLink } from './link.js';
 import { createProgram, loadProgram } from './program.js';
+import { offerRestart } from './restart.js';
 import { ANSWER_LABEL, ENDED_LINE, speedTableName } from './texts.js';
 import { fitViewport } from './viewport.js';
 
@@ -44,7 +45,7 @@ function openPage(window) {
     if (tirvo.waiting) line.answer(code);
     field.focus({ preventScroll: true });
   });
-  typeIntoField(byId('controls'), field);
+  typeIntoField(byId('top'), field);
 
   function startWaiting(asked) {
     tirvo.waiting = true;
@@ -137,12 +138,22 @@ function openPage(window) {
     onPass: showPass,
     onEnd: end,
   });
+  // Whether the current run has been sent a line: its text is then more than a new run shows.
+  let answered = false;
   const line = createLineDiscipline({
     form: byId('entry'),
     field,
     pendingBox: byId('pending'),
     consoleText,
-    program,
+    program: {
+      send(bytes) {
+        answered = true;
+        program.send(bytes);
+      },
+      get ended() {
+        return program.ended;
+      },
+    },
     restart: () => start(),
   });
 
@@ -154,6 +165,7 @@ function openPage(window) {
     if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     chartButton.hidden = true;
     shownBefore = consoleText.text().length;
+    answered = false;
     announcements.clear();
     line.clear();
     answers.show(null);
@@ -165,9 +177,10 @@ function openPage(window) {
     const selection = window.getSelection();
     if (!selection || selection.isCollapsed) field.focus({ preventScroll: true });
   });
-  restartButton.addEventListener('click', () => {
-    start();
-    field.focus({ preventScroll: true });
+  offerRestart(restartButton, {
+    atRisk: () => answered,
+    restart: () => start(),
+    done: () => field.focus({ preventScroll: true }),
   });
   chartButton.addEventListener('click', () => chartBox.scrollIntoView({ behavior: 'smooth' }));
   fitViewport(window, field);

@@ -5,6 +5,10 @@
 // The console, once the program has returned.
 export const RESTART = 'Ricomincia';
 export const ENDED_LINE = `Programma terminato: premi Invio o \u00ab${RESTART}\u00bb per una nuova sessione.`;
+// Asked before "Ricomincia" starts a new run over a session that has answers.
+export const RESTART_QUESTION =
+  'Ricominciare da capo? Il testo e i calcoli di questa sessione andranno persi.';
+export const CANCEL = 'Annulla';
 // The field's name while no question waits.
 export const ANSWER_LABEL = 'Risposta';
 

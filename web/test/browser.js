@@ -11,16 +11,15 @@ import { unavailable } from './skip.js';
 
 export { serve } from './server.js';
 export { unavailable };
-export const WAIT_TIMEOUT = 30000;
+// How long a test waits for what it polls: long enough for a busy two-core machine.
+export const WAIT_TIMEOUT = 60000;
 
 // What some checks need that not every engine has: each engine lists those it has, and a check
 // that needs another is skipped there, with this reason in the test's output.
 export const FEATURES = {
   cdp: "needs the Chrome DevTools Protocol (a phone keyboard's composition, touch events)",
-  longTasks: 'needs longtask entries, which only Chromium reports',
   installability: "needs Chromium's own installability check (CDP)",
   printMedia: 'needs the print media emulated, through CDP',
-  elementTiming: 'needs Element Timing, which only Chromium has',
   clipboardPermission: 'needs the clipboard-read permission, which only Chromium grants',
   accessibilityTree: 'needs the accessibility tree, which puppeteer reads through CDP',
 };

@@ -1,7 +1,7 @@
 // Lighthouse (npm, pinned in web/package.json) auditing the built page as a rider's phone loads it
 // from a static host: its mobile preset (a mid-range phone, a slow 4G network simulated), the
 // page served compressed by server.js, in Debian's chromium started by puppeteer-core with the
-// flags of this closed network. The browser test and web/tools/lighthouse.js share it.
+// flags of this closed network. The browser test and web/bench/lighthouse.js share it.
 
 import { createRequire } from 'node:module';
 

@@ -1,6 +1,6 @@
 // Lighthouse's audits of the built page, mobile preset, served compressed from 127.0.0.1:
-// accessibility, best practices and SEO must be 100. Its performance depends on the machine's load
-// as well as the page's, so it is only reported here; web/tools/lighthouse.js measures it.
+// accessibility, best practices and SEO must be 100. Its performance follows the machine's load as
+// well as the page's: web/bench/lighthouse.js measures it, by hand.
 //
 // Usage: node lighthouse_test.js PAGE_DIR
 // Exits 77 (skipped) when chromium or the npm packages are missing, except in CI (CI set), where
@@ -25,7 +25,7 @@ await requireLighthouse();
 const CATEGORIES = ['accessibility', 'best-practices', 'seo'];
 let lhr;
 before(async () => {
-  [lhr] = await audit(pageDir, { categories: ['performance', ...CATEGORIES] });
+  [lhr] = await audit(pageDir, { categories: CATEGORIES });
 });
 
 for (const category of CATEGORIES) {
@@ -37,13 +37,3 @@ for (const category of CATEGORIES) {
     );
   });
 }
-
-test('Lighthouse, mobile: performance, for the record', (t) => {
-  const metric = (id) => lhr.audits[id].displayValue;
-  t.diagnostic(
-    `performance ${Math.round(lhr.categories.performance.score * 100)}: first contentful paint ` +
-      `${metric('first-contentful-paint')}, largest ${metric('largest-contentful-paint')}, ` +
-      `total blocking time ${metric('total-blocking-time')}`,
-  );
-  assert.ok(lhr.categories.performance.score !== null);
-});

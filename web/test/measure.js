@@ -5,10 +5,11 @@
 // Each function is self-contained (no names from outside its body), so that a test can hand it
 // to puppeteer's page.evaluate().
 
-// Measures every text in the box at its current scroll position. Blanks are not measured: a
-// trailing blank may hang past the edge of a wrapped line and shows nothing.
+// Measures every text in the box at its current scroll position, but those inside what the
+// selector `skip` names. Blanks are not measured: a trailing blank may hang past the edge of a
+// wrapped line and shows nothing.
 export function measureConsole(selector = '#console', options = {}) {
-  const { figure = '.figure', minFontSize = 12, slack = 0.5 } = options;
+  const { figure = '.figure', minFontSize = 12, slack = 0.5, skip = null } = options;
   const box = document.querySelector(selector);
   const boxRect = box.getBoundingClientRect();
   // The visible width: inside the borders, without the scrollbar.
@@ -56,6 +57,8 @@ export function measureConsole(selector = '#console', options = {}) {
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!/\S/.test(node.data)) continue;
     const element = node.parentElement;
+    // What `skip` selects is measured otherwise (a table that scrolls sideways, cell by cell).
+    if (skip !== null && element.closest(skip) !== null) continue;
     const style = getComputedStyle(element);
     const size = parseFloat(style.fontSize);
     const inFigure = figure !== null && element.closest(figure) !== null;

@@ -94,14 +94,22 @@ const runTranscript = (session, name, since, answer) =>
   );
 
 // A run after the first starts on Enter, as the page's closing line says, or with the button
-// after a run that failed half way. Gives the count of waits before the new run.
+// after a run that failed half way, confirmed where the page asks first. Gives the count of waits
+// before the new run.
 async function restart(session) {
   const { waits, ended } = await session.execute(() => ({
     waits: tirvo.waits,
     ended: tirvo.ended,
   }));
-  if (ended) await typeKeys(KEYS.enter)(session);
-  else await (await session.find('#restart')).click();
+  if (ended) {
+    await typeKeys(KEYS.enter)(session);
+  } else {
+    await (await session.find('#restart')).click();
+    const asked = await session.execute(() =>
+      Boolean(document.getElementById('restart-confirm')?.open),
+    );
+    if (asked) await (await session.find('#restart-confirm button[value="restart"]')).click();
+  }
   return waits;
 }
 

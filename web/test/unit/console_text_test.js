@@ -5,7 +5,7 @@ import { test } from 'node:test';
 
 import { COLUMNS, createConsoleText, staticMarkup } from '../../page/console_text.js';
 import { RPM } from '../../page/texts.js';
-import { makePage } from './dom.js';
+import { RecordingObserver, makePage } from './dom.js';
 
 // The markup as elements of a page, to be read as the browser reads them.
 let parser = null;
@@ -391,6 +391,21 @@ test('each render puts what was shown since on the page, the blocks before made 
   await frame();
   assert.equal(box.scrollTop, 900);
   assert.equal(box.scrollLeft, 0);
+});
+
+test('the box and its last line changing size keep the last line in view', () => {
+  const { box, consoleText } = pageConsole();
+  const observer = RecordingObserver.last;
+  consoleText.show('a\nb');
+  consoleText.render();
+  const open = box.firstElementChild.lastElementChild;
+  assert.deepEqual([...observer.observed], [box, open]);
+  box.scrollTop = 0;
+  box.scrollLeft = 30;
+  observer.callback();
+  assert.deepEqual([box.scrollTop, box.scrollLeft], [900, 0]);
+  consoleText.clear();
+  assert.deepEqual([...observer.observed], [box]);
 });
 
 test('a render with nothing new changes nothing; renderedAt says when text last went on', () => {

@@ -20,6 +20,7 @@ export function makePage(body = '', { url = PAGE_URL, own = false } = {}) {
   window.document.body.innerHTML = body;
   // The modules call these as the page's globals.
   globalThis.requestAnimationFrame = (callback) => window.requestAnimationFrame(callback);
+  globalThis.ResizeObserver = RecordingObserver;
   return window;
 }
 
@@ -57,4 +58,22 @@ export function recordFocus(element) {
     focus(given);
   };
   return options;
+}
+
+// The ResizeObserver of a page, which jsdom has not: what each observes, and the last one made,
+// whose callback a test calls as the browser would.
+export class RecordingObserver {
+  static last = null;
+  constructor(callback) {
+    this.callback = callback;
+    this.observed = new Set();
+    RecordingObserver.last = this;
+  }
+  observe(element) {
+    this.observed.add(element);
+    this.element = element;
+  }
+  unobserve(element) {
+    this.observed.delete(element);
+  }
 }

@@ -16,7 +16,7 @@ import {
   RPM,
   SOLID_LINES,
 } from '../../page/texts.js';
-import { makePage, recordFocus } from './dom.js';
+import { RecordingObserver, makePage, recordFocus } from './dom.js';
 
 // uPlot as far as the chart uses it: what it was made with, its size, the cursor's place, and
 // positions of 1 px per unit from the plot's corner.
@@ -41,18 +41,6 @@ class RecordingPlot {
   valToPos(value, scale) {
     assert.ok(scale === 'x' || scale === 'y', scale);
     return scale === 'x' ? value / 100 : 200 - value;
-  }
-}
-
-// The ResizeObserver of the page, which jsdom has not: the last one made, to be called.
-class RecordingObserver {
-  static last = null;
-  constructor(callback) {
-    this.callback = callback;
-    this.constructor.last = this;
-  }
-  observe(element) {
-    this.element = element;
   }
 }
 
@@ -92,7 +80,7 @@ function chart({ width = 0 } = {}) {
   };
   const resize = (to) => {
     width = to;
-    globalThis.ResizeObserver.last.callback();
+    RecordingObserver.last.callback();
   };
   return { window, element, speedChart, title, plotBox, legend, back, shown, resize };
 }
@@ -114,7 +102,7 @@ test('before the first pass the chart names what is to come, and draws nothing',
   const tip = plotBox.querySelector('.chart-tip');
   assert.equal(tip.hidden, true);
   assert.equal(speedChart.plot, null);
-  assert.equal(globalThis.ResizeObserver.last.element, plotBox);
+  assert.equal(RecordingObserver.last.element, plotBox);
 });
 
 test('a pass is a line per gear, its engine speeds along x, its road speeds up y', async () => {

@@ -2,13 +2,13 @@
 // of three runs (or RUNS), with the median of each metric. A measurement, not a test: the score
 // follows the machine's load, so run it by hand on a quiet machine (see doc/page.md).
 //
-// Usage: NODE_PATH=build-web/npm/node_modules node web/tools/lighthouse.js [PAGE_DIR [RUNS]]
+// Usage: NODE_PATH=build-web/npm/node_modules node web/bench/lighthouse.js [PAGE_DIR [RUNS]]
 
 import os from 'node:os';
 import path from 'node:path';
 
 import { audit } from '../test/lighthouse.js';
-import { median } from '../test/paint_timing.js';
+import { median } from './paint_timing.js';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/page');
 const runs = Number(process.argv[3] || 3);

@@ -1,4 +1,4 @@
-// When the page's first question is painted, for the page test and the timing tool: run in the
+// When the page's first question is painted, for web/bench/page_timing.js: run in the
 // page before its scripts (evaluateOnNewDocument), it fills `window.timing` with the question's
 // paint (Element Timing), the first contentful paint and the long tasks, in milliseconds from the
 // start of the load.

@@ -1,15 +1,18 @@
 // How long the page takes to show its first question, against the time the same browser takes
 // to paint the page's own HTML with its scripts taken out: paired loads from disk in headless
-// Chromium, alternately one first, and the medians. A measurement, not a test: run it by hand.
+// Chromium, alternately one first, and the medians. And, in the page's loads, whether the first
+// contentful paint is the question's (its Element Timing), and the longest task after that paint
+// up to the program's wait at the question (longtask entries: none under 50 ms). A measurement,
+// not a test: run it by hand, on a quiet machine.
 //
-// Usage: NODE_PATH=build-web/npm/node_modules node web/tools/page_timing.js [PAGE_DIR [LOADS]]
+// Usage: NODE_PATH=build-web/npm/node_modules node web/bench/page_timing.js [PAGE_DIR [LOADS]]
 
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import { launch, requirePuppeteer } from '../test/browser.js';
-import { median, watchFirstPaint } from '../test/paint_timing.js';
+import { median, watchFirstPaint } from './paint_timing.js';
 
 // From NODE_PATH, which an import does not search: the npm packages are in the build folder.
 const puppeteer = requirePuppeteer('bash tools/build_web.sh');
@@ -46,7 +49,20 @@ async function main() {
       await page.close();
       return null;
     }
-    const times = await page.evaluate(() => [tirvo.firstQuestionAt, window.timing.question]);
+    // The tasks that follow the wait, the page's last work of its start.
+    await page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 200))),
+    );
+    const times = await page.evaluate(() => {
+      const { question, paint, tasks } = window.timing;
+      const after = tasks.filter((task) => task.start + task.duration > paint);
+      return [
+        tirvo.firstQuestionAt,
+        question,
+        Math.abs(question - paint) < 1,
+        Math.max(0, ...after.map((task) => task.duration)),
+      ];
+    });
     await page.close();
     return times;
   };
@@ -67,6 +83,8 @@ async function main() {
     const inPage = [];
     const drawn = [];
     const bares = [];
+    const firstPaints = [];
+    const longest = [];
     for (let i = 0; i < loads; i++) {
       let shown;
       if (i % 2 === 0) {
@@ -79,6 +97,8 @@ async function main() {
       if (shown === null) continue;
       inPage.push(shown[0]);
       drawn.push(shown[1]);
+      firstPaints.push(shown[2]);
+      longest.push(shown[3]);
     }
     const round = (ms) => Math.round(ms);
     console.log(
@@ -90,6 +110,14 @@ async function main() {
     console.log(
       `  ratios: ${(median(drawn) / median(bares)).toFixed(2)}x painted, ` +
         `${(median(inPage) / median(bares)).toFixed(2)}x to the program's wait`,
+    );
+    console.log(
+      `  the first contentful paint is the question's in ${firstPaints.filter(Boolean).length} ` +
+        `of ${firstPaints.length} loads`,
+    );
+    console.log(
+      `  the longest task after the first paint: median ${round(median(longest))} ms, ` +
+        `at most ${round(Math.max(...longest))} ms (0: none of 50 ms or more)`,
     );
   } finally {
     await browser.close();

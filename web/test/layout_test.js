@@ -1,0 +1,254 @@
+// The console's layout in every measured view (three phones and a desktop): at every wait of every
+// transcript no character outside the box, every text laid out and legible, each table the text's
+// with every row reachable under its gears' names; the start screen's banners one figure named by
+// their words, drawn to its columns, its markup staticMarkup's; a table copied as rows of text.
+// Usage: see feature.js.
+
+import assert from 'node:assert/strict';
+
+import { staticMarkup } from '../page/console_text.js';
+import { RPM } from '../page/texts.js';
+import { FEATURES } from './browser.js';
+import { engine, fromDisk, pageTest, runTranscript, transcripts } from './feature.js';
+import { measureConsole, measureTables } from './measure.js';
+import { question } from './rider.js';
+import { speedTables } from './tables.js';
+import { MEASURED_VIEWS, narrowLayout } from './views.js';
+
+const wordsOf = (line) => line.trim().split(/ +/).join(' ');
+
+// The start screen's banners in the text at the first question: from its first line that is
+// not empty to the last one before the question; where they are, and their rows of words.
+function startScreenFigure(text) {
+  const rows = text.split('\n');
+  const first = rows.findIndex((row) => row.trim() !== '');
+  const last = rows.slice(0, -1).findLastIndex((row) => row.trim() !== '');
+  const offset = (row) => rows.slice(0, row).join('\n').length + (row > 0 ? 1 : 0);
+  const figure = rows.slice(first, last + 1);
+  return {
+    begin: offset(first),
+    end: offset(last + 1),
+    rows: figure,
+    words: figure.filter((row) => /\S/.test(row) && !row.includes('*')).map(wordsOf),
+  };
+}
+
+// What a table in the console holds: its gear names and each row's text.
+const consoleTables = () =>
+  [...document.querySelectorAll('#console table')].map((table) => ({
+    names: [...table.tHead.rows[0].cells].slice(1).map((cell) => cell.textContent),
+    corner: table.tHead.rows[0].cells[0].textContent,
+    rows: [...table.tBodies[0].rows].map((row) => row.textContent),
+    label: table.getAttribute('aria-label'),
+  }));
+
+for (const [view, viewport, layout] of MEASURED_VIEWS) {
+  const url = fromDisk;
+  const viewTest = (name, body) => pageTest(`${view}: ${name}`, url, body, { viewport });
+
+  // At every wait of every transcript: no character (of the figure either) past the box's visible
+  // width, every text laid out and, but the figure's, 12 px or more; the text byte-exact as
+  // runSession checks it. At the end, each table of the text is a table of the program's texts,
+  // whose every row is reached scrolling up and down only, with its gears' names in view.
+  for (const name of transcripts) {
+    viewTest(
+      `transcript ${name}: every character within the box, every cell under its name`,
+      async (page) => {
+        await runTranscript(page, name, {
+          atWait: async (state, at) => {
+            const seen = await page.evaluate(measureConsole);
+            assert.deepEqual(seen.outside, [], `${at}: characters outside the box`);
+            assert.deepEqual(seen.small, [], `${at}: texts under 12 px`);
+            assert.deepEqual(seen.unmeasured, [], `${at}: texts not laid out`);
+            assert.ok(seen.figure && seen.words > 100, `${at}: the figure is measured`);
+            assert.ok(
+              seen.box.scrollWidth <= seen.box.clientWidth,
+              `${at}: the box scrolls sideways`,
+            );
+          },
+        });
+        assert.equal(
+          await page.evaluate(narrowLayout),
+          layout === 'narrow',
+          `the ${layout} layout`,
+        );
+        const { text, rpms } = await page.evaluate(() => ({
+          text: tirvo.text(),
+          rpms: tirvo.passes[0]?.rpms,
+        }));
+        const expected = rpms ? speedTables(text, rpms) : [];
+        const shown = await page.evaluate(consoleTables);
+        assert.equal(shown.length, expected.length, 'a table for each table of the text');
+        shown.forEach((table, at) => {
+          assert.deepEqual(table.rows, expected[at].rows, `table ${at + 1}: the rows as written`);
+          assert.equal(table.names.join(' '), wordsOf(expected[at].header), `table ${at + 1}`);
+          assert.equal(table.corner, RPM);
+        });
+        for (const table of await page.evaluate(measureTables)) {
+          assert.equal(table.checked, 2 * rpms.length);
+          assert.deepEqual(
+            table.problems,
+            [],
+            `${table.label}: rows out of view or under the names`,
+          );
+        }
+      },
+    );
+  }
+
+  viewTest(
+    "the start screen's banners: one figure named by their words, no asterisk read",
+    async (page, t) => {
+      const text = await page.evaluate(() => tirvo.text());
+      const screen = startScreenFigure(text);
+      const seen = await page.evaluate(() => {
+        const figure = document.querySelector('#console .figure');
+        const [rows, drawing] = figure.children;
+        const shown = (element) => getComputedStyle(element).display !== 'none';
+        const texts = [...drawing.querySelectorAll('text')];
+        return {
+          count: document.querySelectorAll('#console .figure').length,
+          parts: figure.children.length,
+          role: figure.getAttribute('role'),
+          label: figure.getAttribute('aria-label'),
+          hidden: [rows, drawing].map((part) => part.getAttribute('aria-hidden')),
+          rows: rows.textContent,
+          runs: texts.map((text) => ({
+            text: text.textContent,
+            x: text.x.baseVal.numberOfItems > 0 ? text.x.baseVal[0].value : 0,
+            y: text.y.baseVal[0].value,
+            length: text.textLength.baseVal.value,
+          })),
+          height: drawing.viewBox.baseVal.height,
+          lead: drawing.viewBox.baseVal.x,
+          // Where each row's first and last marks are on screen, from the drawing's left, by
+          // their glyphs through the drawing's transform (Firefox gives a range in a drawing in
+          // the drawing's own units).
+          placed: !shown(drawing)
+            ? []
+            : texts.map((text) => {
+                const at = (index) => {
+                  const glyph = text.getExtentOfChar(index);
+                  return [glyph.x, glyph.x + glyph.width].map(
+                    (x) =>
+                      new DOMPoint(x, glyph.y).matrixTransform(text.getScreenCTM()).x -
+                      drawing.getBoundingClientRect().left,
+                  );
+                };
+                const first = text.textContent.search(/\S/);
+                const last = text.textContent.trimEnd().length - 1;
+                return { first, last, left: at(first)[0], right: at(last)[1] };
+              }),
+          shown: { rows: shown(rows), drawing: shown(drawing) },
+          rowsFont: parseFloat(getComputedStyle(rows).fontSize),
+          drawnFont: Math.min(...texts.map((text) => parseFloat(getComputedStyle(text).fontSize))),
+          // On screen against its own units.
+          scale: drawing.getBoundingClientRect().width / drawing.viewBox.baseVal.width,
+          consoleFont: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
+        };
+      });
+      assert.equal(seen.count, 1);
+      assert.equal(seen.parts, 2, 'the rows and the drawing');
+      assert.equal(seen.role, 'img');
+      assert.deepEqual(seen.hidden, ['true', 'true']);
+      assert.equal(seen.rows, screen.rows.join('\n') + '\n', 'the rows as written');
+      // The drawing has each row's marks in their columns, every column as wide, its rows one
+      // under the other.
+      const advance = seen.runs[0].length / seen.runs[0].text.length;
+      const pitch = seen.height / screen.rows.length;
+      const drawn = screen.rows.map(() => '');
+      for (const { text, x, y, length } of seen.runs) {
+        assert.equal(length, text.length * advance, `"${text}" spans its columns`);
+        const row = Math.floor(y / pitch);
+        assert.ok(drawn[row].length <= x / advance, `"${text}" after the row's marks before it`);
+        drawn[row] = drawn[row].padEnd(x / advance) + text;
+      }
+      assert.deepEqual(
+        drawn,
+        screen.rows.map((row) => (/\S/.test(row) ? row : '')),
+        'the rows as drawn',
+      );
+      // Its name has the words of its lines, the maker's and the version's, and the banners'.
+      assert.equal(screen.words.length, 2);
+      for (const words of screen.words)
+        assert.ok(seen.label.includes(words), `"${seen.label}" without "${words}"`);
+      assert.ok(!/\*/.test(seen.label));
+      // Drawn smaller where 80 columns do not fit, its letters' font size legible all the same;
+      // its rows in the console's own size where they do.
+      if (layout === 'narrow') {
+        assert.deepEqual(seen.shown, { rows: false, drawing: true });
+        assert.ok(seen.drawnFont >= 12, `${seen.drawnFont} px`);
+        // Never larger than the console's letters (where the box is nearly 80 columns wide, as
+        // large: a column is drawn as 9 units for a font's 9.03 px at 15 px).
+        const size = seen.drawnFont * seen.scale;
+        assert.ok(size < seen.consoleFont * 1.01, `drawn at ${size} px`);
+        // Every mark in its column on screen, within half a column (an engine rounds glyphs'
+        // edges): blanks kept, every column as wide.
+        const column = advance * seen.scale;
+        for (const { first, last, left, right } of seen.placed) {
+          const from = first * column - seen.lead * seen.scale;
+          const to = (last + 1) * column - seen.lead * seen.scale;
+          assert.ok(
+            Math.abs(left - from) < column / 2 && Math.abs(right - to) < column / 2,
+            `columns ${first}-${last} drawn at ${left}-${right} px, not ${from}-${to}`,
+          );
+        }
+      } else {
+        assert.deepEqual(seen.shown, { rows: true, drawing: false });
+        assert.equal(seen.rowsFont, seen.consoleFont);
+      }
+      // A screen reader finds the image by its name, and no asterisks.
+      if (engine.features.includes('accessibilityTree')) {
+        const tree = await page.accessibility.snapshot({ interestingOnly: false });
+        const nodes = [];
+        const walk = (node) => {
+          nodes.push(node);
+          (node.children || []).forEach(walk);
+        };
+        walk(tree);
+        assert.ok(
+          nodes.some((node) => node.role === 'image' && node.name === seen.label),
+          'no image',
+        );
+        assert.deepEqual(
+          nodes.filter((node) => /\*\*/.test(node.name || '')).map((n) => n.role),
+          [],
+        );
+      } else
+        t.diagnostic(`the tree's checks skipped: ${engine.name} ${FEATURES.accessibilityTree}`);
+      // The markup of the text, as the build writes it without a page, is what the page shows.
+      const markup = staticMarkup(text, {
+        views: [{ figure: { begin: screen.begin, end: screen.end, label: seen.label } }],
+      });
+      const same = await page.evaluate((markup) => {
+        const made = document.createElement('div');
+        made.innerHTML = markup;
+        const shown = document.querySelector('#console .text');
+        return { same: made.firstChild.isEqualNode(shown), shown: shown.outerHTML.slice(0, 300) };
+      }, markup);
+      assert.ok(
+        same.same,
+        `the page's markup differs from staticMarkup's:\n${same.shown}\n${markup.slice(0, 300)}`,
+      );
+    },
+  );
+
+  viewTest('a table copied gives its rows as text, a line each', async (page) => {
+    await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+    await question(page, 'go_on');
+    const { copied, text, rpms } = await page.evaluate(() => {
+      const selection = window.getSelection();
+      selection.selectAllChildren(document.querySelector('#console table'));
+      return { copied: selection.toString(), text: tirvo.text(), rpms: tirvo.passes[0].rpms };
+    });
+    const [table] = speedTables(text, rpms);
+    const rows = copied.split('\n').filter((row) => row.trim() !== '');
+    const cells = (row) => row.split('\t').map((cell) => cell.trim());
+    assert.deepEqual(cells(rows[0]), [RPM, ...table.header.trim().split(/ {2,}/)]);
+    assert.deepEqual(
+      rows.slice(1).map(cells),
+      table.rows.map((row) => row.trim().split(/ +/)),
+      'each row a line, its cells apart',
+    );
+  });
+}

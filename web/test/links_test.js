@@ -1,0 +1,223 @@
+// Links: the page served from a sub-folder, opened by a link that carries answers, replays them,
+// its text exactly what the console program shows for them with each answer echoed where it was
+// typed, and never markup; a fragment that is no typable setup is ignored; tirvo.link() and the
+// "Condividi" button give the link of the chart's passes, copied or through the browser's share
+// sheet. Usage: see feature.js (with CONSOLE_PROGRAM).
+
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
+
+import { LINK_COPIED } from '../page/texts.js';
+import { contextTest, engine } from './feature.js';
+import {
+  TWO_PASSES,
+  consoleOutput,
+  linkOf,
+  openRecorded as openPage,
+  serveGarage,
+  typedText,
+} from './garage.js';
+import { frame, setupsOf as setups, typeAnswers, waitFor } from './rider.js';
+
+let site;
+let url;
+before(async () => {
+  site = await serveGarage();
+  url = site.url;
+});
+after(() => site?.close());
+
+const link = (answers) => linkOf(url, answers);
+
+// What the page shows at its first question, opened with no setup.
+async function firstScreen(context) {
+  const { page } = await openPage(context, url);
+  const text = await page.evaluate(() => tirvo.text());
+  await page.close();
+  return text;
+}
+
+// A short while in which the page would go on if it were to, the time of a few answers.
+const settle = (page) => frame(page, 300);
+
+contextTest(
+  'a link with two passes shows what the console shows for them typed, and waits',
+  async (context) => {
+    const { page, problems } = await openPage(context, link(TWO_PASSES), {
+      waits: TWO_PASSES.length + 1,
+    });
+    await settle(page);
+    const seen = await page.evaluate(() => ({
+      text: tirvo.text(),
+      atWaits: window.textAtWaits,
+      waits: tirvo.waits,
+      waiting: tirvo.waiting,
+      passes: tirvo.passes,
+      shareHidden: document.getElementById('share').hidden,
+    }));
+    assert.equal(
+      seen.waits,
+      TWO_PASSES.length + 1,
+      "a wait for each answer, and one for the rider's",
+    );
+    assert.ok(seen.waiting);
+    assert.equal(seen.text, typedText(consoleOutput(TWO_PASSES), TWO_PASSES, seen.atWaits));
+    assert.deepEqual(setups(seen.passes), [
+      { pinion: 14, bell: 65, layout: 'i', tyre: '0' },
+      { pinion: 16, bell: 62, layout: 'c', tyre: '5' },
+    ]);
+    assert.equal(seen.shareHidden, false, 'after a pass "Condividi" is offered');
+    assert.equal(await page.evaluate(() => tirvo.link()), link(TWO_PASSES));
+    assert.deepEqual(problems, []);
+  },
+);
+
+contextTest("a link's answers are typed text, never markup", async (context) => {
+  // Two wrong pinions, with the go-on answer after the first.
+  const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
+  const { page, problems } = await openPage(context, link(answers), {
+    waits: answers.length + 1,
+  });
+  const seen = await page.evaluate(() => ({
+    text: tirvo.text(),
+    atWaits: window.textAtWaits,
+    markup: document.querySelectorAll('#console img, #console b').length,
+    injected: window.injected,
+  }));
+  assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
+  assert.equal(seen.markup, 0);
+  assert.equal(seen.injected, undefined);
+  assert.deepEqual(problems, []);
+});
+
+// Fragments that carry no setup the field could have been given.
+const NOT_SETUPS = {
+  'a line end': '#a=14%0A65,i',
+  'a character beyond U+00FF': '#a=14,65,%E2%82%AC',
+  'a control character': '#a=14,%09',
+  'no percent-encoding': '#a=14,%ZZ',
+  'something else': '#b=14,65',
+  'no answers': '#a=',
+};
+for (const [what, fragment] of Object.entries(NOT_SETUPS)) {
+  contextTest(
+    `a fragment that is not a typable setup (${what}) is ignored: the page starts as usual`,
+    async (context) => {
+      const first = await firstScreen(context);
+      const { page, problems } = await openPage(context, url + fragment);
+      await settle(page);
+      const seen = await page.evaluate(() => ({ text: tirvo.text(), waits: tirvo.waits }));
+      assert.equal(seen.waits, 1, 'the program was answered');
+      assert.equal(seen.text, first, 'the text at the first question');
+      assert.deepEqual(problems, []);
+    },
+  );
+}
+
+contextTest(
+  'tirvo.link() after a typed session gives the chart\'s passes, and "Condividi" copies it',
+  async (context) => {
+    const typed = [
+      ['14.5', '64', 'i', '5'],
+      // The table's numbers need not be round; the link's must read back as the same double.
+      ['12.000000000000002', '70.25', '3', '0'],
+      ['16', '62', 'c', '5'],
+    ];
+    const readable = engine.features.includes('clipboardPermission');
+    if (readable) {
+      await context.overridePermissions(site.origin, [
+        'clipboard-read',
+        'clipboard-write',
+        'clipboard-sanitized-write',
+      ]);
+    }
+    const { page, problems } = await openPage(context, url);
+    // Where the browser has no share sheet; a phone's is checked below.
+    await page.evaluate(() => delete Navigator.prototype.share);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('share').hidden),
+      true,
+      '"Condividi" before any pass',
+    );
+    await typeAnswers(
+      page,
+      typed.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass)),
+    );
+    const session = await page.evaluate(() => ({ passes: tirvo.passes, link: tirvo.link() }));
+    // What the chart shows: the last two passes.
+    const expected = typed
+      .slice(-2)
+      .map(([pinion, bell, layout, tyre]) => [
+        String(Number(pinion)),
+        String(Number(bell)),
+        layout,
+        tyre,
+      ]);
+    assert.equal(session.link, link([...expected[0], 's', ...expected[1]]));
+    assert.deepEqual(
+      setups(session.passes),
+      typed.slice(-2).map(([pinion, bell, layout, tyre]) => ({
+        pinion: Number(pinion),
+        bell: Number(bell),
+        layout,
+        tyre,
+      })),
+    );
+
+    await page.click('#share');
+    await waitFor(page, () => document.getElementById('share-status').textContent !== '');
+    assert.equal(
+      await page.evaluate(() => document.getElementById('share-status').textContent),
+      LINK_COPIED,
+    );
+    assert.equal(await clipboardText(page, readable), session.link);
+    assert.deepEqual(problems, []);
+
+    // Opened, the link gives the same passes, numbers and all.
+    const opened = await openPage(context, session.link, { waits: 10 });
+    assert.deepEqual(await opened.page.evaluate(() => tirvo.passes), session.passes);
+    assert.deepEqual(opened.problems, []);
+  },
+);
+
+// What the clipboard holds: read by the page where the engine grants that, else pasted with
+// Ctrl+V into a scratch text area, as a rider would.
+async function clipboardText(page, readable) {
+  if (readable) return page.evaluate(() => navigator.clipboard.readText());
+  await page.evaluate(() => {
+    const scratch = document.createElement('textarea');
+    scratch.id = 'scratch-paste';
+    document.body.append(scratch);
+    scratch.focus();
+  });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  return page.evaluate(() => {
+    const scratch = document.getElementById('scratch-paste');
+    scratch.remove();
+    return scratch.value;
+  });
+}
+
+contextTest('"Condividi" uses the browser\'s share sheet where there is one', async (context) => {
+  const { page, problems } = await openPage(context, link(['16', '62', 'c', '5']), { waits: 5 });
+  await page.evaluate(() => {
+    window.shared = null;
+    navigator.share = async (data) => {
+      window.shared = data;
+    };
+    document.getElementById('share').click();
+  });
+  await waitFor(page, () => window.shared !== null);
+  // A frame for the page to say what happened, were it to say anything.
+  await frame(page, 100);
+  const shared = await page.evaluate(() => ({
+    given: window.shared,
+    link: tirvo.link(),
+    status: document.getElementById('share-status').textContent,
+  }));
+  assert.equal(shared.given && shared.given.url, shared.link);
+  assert.equal(shared.status, '', 'the share sheet says what happened');
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,244 @@
+// Install and offline: the page served from a sub-folder of a static server on 127.0.0.1, as a
+// rider takes it to the garage: Chromium finds it installable, a service worker keeps every file
+// of it (and of a new release), a first visit asks for each file once, and it starts with the
+// network gone, by a URL with a query too; from disk it has no worker and no manifest; the whole
+// page is within its size. Usage: see feature.js (with CONSOLE_PROGRAM and VERSION).
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import zlib from 'node:zlib';
+
+import { fileUrl, needs, waitForWaits } from './browser.js';
+import { browser, contextTest, engine, pageDir, version } from './feature.js';
+import { FOLDER, controlled, openRecorded as openPage, serveGarage } from './garage.js';
+import { waitFor } from './rider.js';
+import { serve } from './server.js';
+
+const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, file by file
+
+// The file's server, for the tests that count no request; a test that does has one of its own.
+let site;
+let url;
+before(async () => {
+  site = await serveGarage();
+  url = site.url;
+});
+after(() => site?.close());
+
+// `body` with a server of its own, closed after it.
+async function withServer(body) {
+  const own = await serveGarage();
+  try {
+    await body(own);
+  } finally {
+    await own.close();
+  }
+}
+
+// The PNG's width and height, from its header.
+function pngSize(file) {
+  const bytes = fs.readFileSync(file);
+  assert.equal(bytes.toString('latin1', 1, 4), 'PNG', `${file} is not a PNG`);
+  return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+}
+
+// Chromium installs nothing from a context of its own (an incognito one): this test, the only
+// one that uses the browser's default context, opens its page there.
+test(
+  'served: Chromium finds the page installable, its icons PNGs of their sizes',
+  needs(engine, 'installability'),
+  async () => {
+    const { page, problems } = await openPage(browser, url);
+    try {
+      // The page offers installing once its first question is on screen.
+      await waitFor(page, () => document.querySelector('link[rel="manifest"]') !== null);
+      const session = await page.createCDPSession();
+      const manifest = await session.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+      assert.equal(manifest.url, url + 'manifest.webmanifest');
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const { icons, lang } = JSON.parse(manifest.data);
+      assert.equal(lang, 'it');
+      assert.deepEqual(icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+      for (const icon of icons)
+        assert.equal(pngSize(path.join(pageDir, icon.src)), icon.sizes, icon.src);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  },
+);
+
+contextTest(
+  "served: a service worker keeps every file of the page, the other releases' caches go",
+  async (context) => {
+    // Caches the worker finds when it first activates: an older release of the page in this
+    // folder, which goes, and what other pages of the host keep, which stay.
+    const older = `tirvo-0.9 ${url}`;
+    const others = ['tirvo-0.9 ' + site.origin + '/elsewhere/', 'some-other-page'];
+    const blank = await context.newPage();
+    await blank.goto(site.origin + '/blank');
+    await blank.evaluate(
+      async (names) => {
+        for (const name of names) await (await caches.open(name)).put('/blank', new Response('x'));
+      },
+      [older, ...others],
+    );
+    await blank.close();
+
+    const { page, problems } = await openPage(context, url);
+    await controlled(page);
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const contents = {};
+      for (const name of names) {
+        contents[name] = (await (await caches.open(name)).keys())
+          .map((request) => request.url)
+          .sort();
+      }
+      return contents;
+    });
+    const current = `tirvo-${version()} ${url}`;
+    assert.deepEqual(
+      Object.keys(kept).sort(),
+      [current, ...others].sort(),
+      'the caches after the worker activated',
+    );
+    const files = fs.readdirSync(pageDir).filter((name) => name !== 'sw.js');
+    assert.deepEqual(
+      kept[current],
+      files.map((name) => url + name).sort(),
+      'the cache holds every file of the page',
+    );
+    assert.deepEqual(problems, []);
+  },
+);
+
+// How many times each file of the page was asked of the server.
+const countsOf = (names) =>
+  Object.fromEntries(
+    [...new Set(names)].sort().map((n) => [n, names.filter((m) => m === n).length]),
+  );
+
+contextTest('served: the first visit asks the server for each file once', (context) =>
+  withServer(async (own) => {
+    const { page, problems } = await openPage(context, own.url);
+    await controlled(page);
+    assert.deepEqual(
+      countsOf(own.served),
+      countsOf(fs.readdirSync(pageDir)),
+      'the page loaded, and its worker installed',
+    );
+    assert.deepEqual(problems, []);
+  }),
+);
+
+// A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
+// an hour: the new worker keeps the new files, not the HTTP cache's of the release before.
+contextTest("served: a new release's worker keeps the release's files", async (context) => {
+  const release = await serve(pageDir, {
+    folder: FOLDER,
+    headers: { 'Cache-Control': 'max-age=3600' },
+  });
+  try {
+    const { page, problems } = await openPage(context, release.url);
+    await controlled(page);
+    const next = `${version()}.next`;
+    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'latin1');
+    assert.ok(worker.includes(`'${version()}'`), 'the worker names its release');
+    release.replaced['sw.js'] = worker.replace(`'${version()}'`, `'${next}'`);
+    const marker = `// release ${next}`;
+    release.replaced['page.js'] = fs.readFileSync(path.join(pageDir, 'page.js'), 'latin1') + marker;
+    const kept = await page.evaluate(async (cache) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const installing = registration.installing;
+      if (installing && installing.state !== 'installed') {
+        await new Promise((resolve) =>
+          installing.addEventListener('statechange', () => {
+            if (installing.state === 'installed' || installing.state === 'redundant') resolve();
+          }),
+        );
+      }
+      const kept = await (await caches.open(cache)).match('page.js');
+      return kept ? kept.text() : null;
+    }, `tirvo-${next} ${release.url}`);
+    assert.ok(kept !== null, "the new release's cache holds page.js");
+    assert.ok(kept.endsWith(marker), "the new release's page.js, not the one before");
+    assert.deepEqual(problems, []);
+  } finally {
+    await release.close();
+  }
+});
+
+contextTest('served: with the network gone, a reload shows the first question', (context) =>
+  withServer(async (own) => {
+    const { page } = await openPage(context, own.url);
+    const first = await page.evaluate(() => tirvo.text());
+    await controlled(page);
+    // Nothing may be asked of the server either.
+    own.served.length = 0;
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitForWaits(page, 1);
+    const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
+    assert.equal(seen.text, first, 'the text at the first question');
+    assert.ok(seen.question, 'a question waits');
+    // Firefox asks for the service worker's script, offline too, to look for a new release.
+    const asked = own.served.filter((name) => engine.name !== 'firefox' || name !== 'sw.js');
+    assert.deepEqual(asked, [], 'files read from the server while offline');
+  }),
+);
+
+// A link shared from a social site comes back with a query, which the worker serves all the same.
+for (const address of ['index.html?fbclid=x', '?fbclid=x']) {
+  contextTest(`served: with the network gone, ${address} shows the first question`, (context) =>
+    withServer(async (own) => {
+      const { page } = await openPage(context, own.url);
+      const first = await page.evaluate(() => tirvo.text());
+      await controlled(page);
+      await page.setOfflineMode(true);
+      own.refusing = true;
+      await page.goto(own.url + address, { waitUntil: 'load' });
+      await waitForWaits(page, 1);
+      const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
+      assert.equal(seen.text, first, 'the text at the first question');
+      assert.ok(seen.question, 'a question waits');
+    }),
+  );
+}
+
+contextTest(
+  'from disk: no service worker, no manifest, no error, and a link still works',
+  async (context) => {
+    const { page, problems } = await openPage(context, fileUrl(pageDir) + '#a=16,62,c,5', {
+      waits: 5,
+    });
+    const seen = await page.evaluate(() => ({
+      controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+      manifest: document.querySelectorAll('link[rel=manifest]').length,
+      passes: tirvo.passes.length,
+    }));
+    assert.deepEqual(seen, { controlled: false, manifest: 0, passes: 1 });
+    assert.deepEqual(problems, []);
+  },
+);
+
+// Every file the page ships, each compressed as a server would send it.
+test('the page, every file together, is within 120 KiB gzip -9', (t) => {
+  const sizes = fs
+    .readdirSync(pageDir)
+    .map((name) => [
+      name,
+      zlib.gzipSync(fs.readFileSync(path.join(pageDir, name)), { level: 9 }).length,
+    ]);
+  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+  t.diagnostic(
+    `the page: ${(total / 1024).toFixed(1)} KiB gzip-compressed; ` +
+      sizes.map(([name, size]) => `${name} ${size}`).join(', '),
+  );
+  assert.ok(total <= PAGE_LIMIT, `${total} bytes`);
+});

@@ -1,0 +1,160 @@
+// What a rider does to the page, and what a test waits for in it, written once for every feature's
+// browser test. Each takes `page`, which is puppeteer's Page or anything with the same few calls:
+// evaluate(fn, argument), waitForFunction(fn, { timeout }, argument), click(selector) and
+// keyboard.type(text), .press(key), .down(key), .up(key). What needs more of an engine is in the
+// test that needs it.
+
+import { WAIT_TIMEOUT } from './browser.js';
+import { sequence } from './session.js';
+
+// --- waiting, by polling, with limits that hold on a busy machine
+
+export const waitFor = (page, predicate, argument, timeout = WAIT_TIMEOUT) =>
+  page.waitForFunction(predicate, { timeout }, argument);
+// Until the program waits for the question named `name`.
+export const question = (page, name) =>
+  waitFor(page, (n) => tirvo.waiting && tirvo.question === n, name);
+// Until the program waits for the time after `waits`.
+const nextWait = (page, waits) => waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
+export const ended = (page) => waitFor(page, () => tirvo.ended);
+// Until the chart has drawn what it was last given; redraws wait for the next frame.
+export const chartDrawn = (page) => waitFor(page, () => tirvo.chart && !tirvo.chart.pending);
+// The next frame, and `ms` after it: time in which the page would go on if it were to.
+export const frame = (page, ms) =>
+  page.evaluate(
+    (t) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, t))),
+    ms,
+  );
+export const focused = (page) =>
+  page.evaluate(() => document.activeElement.dataset.answer || document.activeElement.id);
+
+// --- keys
+
+export const press = (key) => async (page) => page.keyboard.press(key);
+// Typed keys go to the field, which has kept the focus since the first question.
+export const typeKeys = (text) => async (page) => {
+  if ((await focused(page)) !== 'line') throw new Error(`typing "${text}": the field lost focus`);
+  await page.keyboard.type(text);
+};
+const withControl = (code) => async (page) => {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(code);
+  await page.keyboard.up('Control');
+};
+export const controlD = withControl('KeyD');
+// Bytes that no key gives go in through the page's own call for them.
+export const enterBytes = (text) => async (page) => page.evaluate((t) => tirvo.input(t), text);
+// A line typed and sent with Enter, and its echo.
+export const line = (text) => ({
+  act: sequence(typeKeys(text), press('Enter')),
+  echo: text + '\n',
+});
+// The actions session.js's transcriptSteps types a transcript with.
+export const KEYS = {
+  line: (text) => sequence(typeKeys(text), press('Enter')),
+  type: typeKeys,
+  controlD,
+  bytes: enterBytes,
+};
+
+// A paste into the field, as the clipboard gives it, line ends and all. With `event`, the page's
+// paste event alone, carrying the data (where the engine lets a page's event carry it); else the
+// clipboard the real way: copied from a scratch text area with Ctrl+C (its copy event puts the
+// text in as it is, line ends included), pasted into the field with Ctrl+V.
+export const paste =
+  (text, { event }) =>
+  async (page) => {
+    if (event) {
+      await page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', t);
+        document
+          .getElementById('line')
+          .dispatchEvent(
+            new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+          );
+      }, text);
+      return;
+    }
+    await page.evaluate((t) => {
+      const scratch = document.createElement('textarea');
+      scratch.id = 'scratch-copy';
+      scratch.value = 'x';
+      scratch.addEventListener('copy', (copy) => {
+        copy.clipboardData.setData('text/plain', t);
+        copy.preventDefault();
+      });
+      document.body.append(scratch);
+      scratch.select();
+    }, text);
+    await withControl('KeyC')(page);
+    await page.evaluate(() => {
+      document.getElementById('scratch-copy').remove();
+      document.getElementById('line').focus();
+    });
+    await withControl('KeyV')(page);
+  };
+
+// The restart button pressed, in a run that has not ended, and its question answered with its
+// own "Ricomincia" (it asks over a session with answers).
+export async function restart(page) {
+  await page.click('#restart');
+  await waitFor(page, () => document.getElementById('restart-confirm')?.open);
+  await page.click('#restart-confirm button[value="restart"]');
+}
+
+// Answers typed one at a time, each at the program's wait, with the focus in the field.
+export async function typeAnswers(page, answers) {
+  for (const answer of answers) {
+    const waits = await page.evaluate(() => tirvo.waits);
+    await page.evaluate(() => tirvo.focus());
+    await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
+    await nextWait(page, waits);
+  }
+}
+
+// --- passes
+
+// Passes typed at the go-on questions one after another: each with its answers and, for one the
+// program tables, the setup the chart must show and its count of gears.
+export const PASSES = {
+  3: {
+    answers: ['12', '70.25', '3', '0'],
+    setup: { pinion: 12, bell: 70.25, layout: '3', tyre: '0' },
+    gears: 3,
+  },
+  i: {
+    answers: ['14.5', '64', 'i', '5'],
+    setup: { pinion: 14.5, bell: 64, layout: 'i', tyre: '5' },
+    gears: 5,
+  },
+  c: {
+    answers: ['16.5', '62', 'c', '5'],
+    setup: { pinion: 16.5, bell: 62, layout: 'c', tyre: '5' },
+    gears: 4,
+  },
+};
+
+// The answers of passes one after another: the go-on answer "s" between them.
+export const passAnswers = (...passes) =>
+  passes.flatMap((pass, index) => (index > 0 ? ['s', ...pass] : pass));
+
+// What the chart shows of passes, without the numbers the program works out from them.
+export const setupsOf = (passes) =>
+  passes.map(({ pinion, bell, layout, tyre }) => ({ pinion, bell, layout, tyre }));
+
+// Types `answers` at the program's waits, then waits for the go-on question; gives what the page
+// and its chart show then.
+export async function typePasses(page, answers) {
+  await typeAnswers(page, answers);
+  await question(page, 'go_on');
+  await chartDrawn(page);
+  return page.evaluate(() => ({
+    passes: tirvo.passes,
+    text: tirvo.text(),
+    strokes: tirvo.chart.plot.series.slice(1).map((s) => s._stroke || s.stroke),
+    dashed: tirvo.chart.plot.series.filter((s) => s.dash).length,
+    description: document.querySelector('#chart [role="img"]').getAttribute('aria-label'),
+  }));
+}

@@ -1,0 +1,28 @@
+// The views the page's browser tests open it in: a desktop, three phones (with touch), and the
+// views the console is measured in, each with the layout that 80 columns of the console's font
+// give its box there: the console's own where they fit, the narrow one where they do not.
+
+export const DESKTOP = { width: 1400, height: 900 };
+
+// A phone's view of `size`: twice as many device pixels, with touch.
+const phone = (size) => ({ ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+
+export const PHONES = [
+  ['phone 360x640', phone({ width: 360, height: 640 })],
+  ['phone 390x844', phone({ width: 390, height: 844 })],
+  ['phone 844x390', phone({ width: 844, height: 390 })],
+];
+
+// The desktop and the phones.
+export const EVERY_VIEW = [['desktop', DESKTOP], ...PHONES];
+
+// The phones and a smaller desktop, each with its layout. A landscape phone too is narrow: the
+// page's buttons take a column at its right.
+export const MEASURED_VIEWS = [
+  ...PHONES.map(([view, viewport]) => [view, viewport, 'narrow']),
+  ['desktop 1280x800', { width: 1280, height: 800 }, 'wide'],
+];
+
+// Whether the console shows its narrow layout: prose that wraps; runs in the page.
+export const narrowLayout = () =>
+  getComputedStyle(document.querySelector('#console .p')).whiteSpace === 'pre-wrap';
