@@ -237,3 +237,49 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
     assert.equal(done.said, said, name);
   }
 });
+
+test('that the link was copied goes after a while, the link to copy by hand at the next question', async (t) => {
+  const copying = (works) => () => ({
+    clipboard: {
+      writeText: async () => {
+        if (!works) throw new Error('denied');
+      },
+    },
+  });
+  for (const [works, stays] of [
+    [true, false],
+    [false, true],
+  ]) {
+    const { button, status, wait } = opened('', { passes: [PASS] }, copying(works)());
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    button.click();
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    const said = status.textContent;
+    assert.notEqual(said, '');
+    t.mock.timers.tick(60000);
+    assert.equal(status.textContent, stays ? said : '', `${works}`);
+    t.mock.timers.reset();
+    await wait();
+    assert.equal(status.textContent, '');
+  }
+});
+
+test('the link to copy by hand stays, whatever note came before it', async (t) => {
+  let copies = 0;
+  const clipboard = {
+    writeText: async () => {
+      copies += 1;
+      if (copies > 1) throw new Error('denied');
+    },
+  };
+  const { button, status } = opened('', { passes: [PASS] }, { clipboard });
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  for (const said of [LINK_COPIED, COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`]) {
+    button.click();
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    assert.equal(status.textContent, said);
+  }
+  t.mock.timers.tick(60000);
+  assert.equal(status.textContent, COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`);
+  t.mock.timers.reset();
+});
