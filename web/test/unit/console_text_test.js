@@ -396,6 +396,7 @@ test('each render puts what was shown since on the page, the blocks before made 
 test('the box and its last line changing size keep the last line in view', () => {
   const { box, consoleText } = pageConsole();
   const observer = RecordingObserver.last;
+  consoleText.clear(); // with no last line yet
   consoleText.show('a\nb');
   consoleText.render();
   const open = box.firstElementChild.lastElementChild;

@@ -70,10 +70,16 @@ export class RecordingObserver {
     RecordingObserver.last = this;
   }
   observe(element) {
+    RecordingObserver.#element(element);
     this.observed.add(element);
     this.element = element;
   }
   unobserve(element) {
+    RecordingObserver.#element(element);
     this.observed.delete(element);
+  }
+  // As a browser's, it takes elements only.
+  static #element(element) {
+    if (!element || element.nodeType !== 1) throw new TypeError(`${element} is not an Element`);
   }
 }
