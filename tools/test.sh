@@ -23,8 +23,8 @@ if [ -z "${CI:-}" ] && ! { command -v em++ && command -v chromium; } >/dev/null;
   exit 0
 fi
 # The engines the browser tests drive: chromium, firefox-esr, and WebKitGTK's WebKitWebDriver with
-# the MiniBrowser of its library, under xvfb-run (which needs xauth, only recommended); and
-# poppler-utils: pdftotext, which reads the printed page back.
-bash tools/setup.sh chromium firefox-esr webkit2gtk-driver xvfb xauth poppler-utils
+# the MiniBrowser of its library, on a virtual X server (xvfb); and poppler-utils: pdftotext,
+# which reads the printed page back.
+bash tools/setup.sh chromium firefox-esr webkit2gtk-driver xvfb poppler-utils
 bash tools/build_web.sh build-web
 ctest --test-dir build-web --output-on-failure -j "$(nproc)"

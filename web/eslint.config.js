@@ -31,6 +31,8 @@ const browser = readonly([
   'innerHeight',
   'innerWidth',
   'navigator',
+  'outerHeight',
+  'outerWidth',
   'performance',
   'requestAnimationFrame',
   'setTimeout',

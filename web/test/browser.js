@@ -8,6 +8,8 @@ import path from 'node:path';
 
 import { FIREFOX, launchFirefox } from './firefox.js';
 import { unavailable } from './skip.js';
+import { WEBKIT_DRIVER, requireSelenium } from './webkit.js';
+import { launchWebKit } from './webkit_page.js';
 
 export { serve } from './server.js';
 export { unavailable };
@@ -22,12 +24,24 @@ export const FEATURES = {
   printMedia: 'needs the print media emulated, through CDP',
   clipboardPermission: 'needs the clipboard-read permission, which only Chromium grants',
   accessibilityTree: 'needs the accessibility tree, which puppeteer reads through CDP',
+  preloadScript: "needs a script run in the page before the page's own, which WebDriver has not",
+  phoneView:
+    "needs a phone's view: narrower than MiniBrowser's window, 2 device pixels a pixel, touch",
+  offlineMode: "turns the browser's network off (where it cannot, the server refuses instead)",
+  printPdf: 'needs the page printed to a PDF, a command WebKitWebDriver has not',
+  fontSizes:
+    "needs the browser's default font sizes set (CDP's Page.setFontSizes, Firefox's preferences)",
+  workerHttpCache:
+    "needs a service worker that finds the page's files in the HTTP cache (in MiniBrowser's " +
+    'automation session it asks the server for them again)',
 };
 
 // The browsers a test can drive: where each is installed, how puppeteer-core starts it with
 // nothing that reaches for the network by itself, and the features above it has. Each launch has
 // a fresh profile, which puppeteer removes when the browser closes. puppeteer-core drives Chromium
-// over CDP and Firefox (Debian's firefox-esr) over WebDriver BiDi.
+// over CDP and Firefox (Debian's firefox-esr) over WebDriver BiDi; WebKitGTK's MiniBrowser is
+// driven by selenium-webdriver over WebDriver, behind puppeteer's calls (webkit_page.js), with
+// `library` the module its `start` takes in place of puppeteer-core's.
 export const ENGINES = {
   chromium: {
     executable: process.env.TIRVO_CHROMIUM || '/usr/bin/chromium',
@@ -43,8 +57,22 @@ export const ENGINES = {
   firefox: {
     executable: FIREFOX,
     package: 'firefox-esr',
-    features: [],
+    features: [
+      'preloadScript',
+      'phoneView',
+      'offlineMode',
+      'printPdf',
+      'fontSizes',
+      'workerHttpCache',
+    ],
     start: (puppeteer) => launchFirefox({ puppeteer }),
+  },
+  webkit: {
+    executable: WEBKIT_DRIVER,
+    package: 'webkit2gtk-driver xvfb',
+    features: [],
+    library: requireSelenium,
+    start: (selenium) => launchWebKit(selenium),
   },
 };
 
@@ -60,19 +88,22 @@ export const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
-// The engine a test drives, named on its command line: chromium or firefox.
+// The engine a test drives, named on its command line: chromium, firefox or webkit.
 export function engineNamed(name = 'chromium') {
   if (!(name in ENGINES)) throw new Error(`no engine ${name}: ${Object.keys(ENGINES).join(', ')}`);
   return { name, ...ENGINES[name] };
 }
 
-// A test's options where it needs `feature`: skipped, with the reason, in an engine without it.
-export const needs = (engine, feature) =>
-  engine.features.includes(feature) ? {} : { skip: `${engine.name} ${FEATURES[feature]}` };
+// A test's options where it needs `features`: skipped, with the reason, in an engine without one.
+export function needs(engine, ...features) {
+  const missing = features.find((feature) => !engine.features.includes(feature));
+  return missing ? { skip: `${engine.name} ${FEATURES[missing]}` } : {};
+}
 
-// puppeteer-core, found as CommonJS finds it (NODE_PATH, which ES modules' imports ignore), and
-// the engine's browser; a test that lacks either is unavailable.
+// puppeteer-core (or the engine's own `library`), found as CommonJS finds it (NODE_PATH, which ES
+// modules' imports ignore), and the engine's browser; a test that lacks either is unavailable.
 export function requirePuppeteer(remedy, engine = ENGINES.chromium) {
+  if (engine.library) return engine.library(remedy);
   const { executable } = engine;
   if (!fs.existsSync(executable)) unavailable(`no browser at ${executable}`, remedy);
   try {
@@ -108,11 +139,14 @@ export async function openPage(
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  await page.evaluateOnNewDocument(() => {
-    document.addEventListener('securitypolicyviolation', (event) =>
-      console.error(`policy: ${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
+  // WebKit's page gathers violations itself (webkit_page.js).
+  if (!page.gathersViolations) {
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('securitypolicyviolation', (event) =>
+        console.error(`policy: ${event.violatedDirective} ${event.blockedURI}`),
+      );
+    });
+  }
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   await page.goto(url, { waitUntil: 'load' });

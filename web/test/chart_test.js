@@ -1,14 +1,14 @@
 // The chart: each pass drawn with the table's numbers, a rejected pass leaving it as it was, the
 // last two passes kept (the older dashed), the physical gear's one colour, the tooltip's cell,
-// from disk and served; and its lines and Italian numbers where the browser's language is no valid
-// tag. Usage: see feature.js.
+// from disk and served, the canvas holding each line where its numbers put it; and its lines and
+// Italian numbers where the browser's language is no valid tag. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
 import { KMH, RPM } from '../page/texts.js';
 import { ORIGINS, fromDisk, outputDir, pageTest, transcriptFile } from './feature.js';
-import { PASSES, passAnswers, setupsOf, typePasses } from './rider.js';
+import { PASSES, frame, passAnswers, setupsOf, typePasses } from './rider.js';
 import { speedTables } from './tables.js';
 
 // Passes the program rejects: the chart stays as it was.
@@ -191,5 +191,54 @@ pageTest(
         get: () => 'C',
         configurable: true,
       }),
+  },
+);
+
+// Where each gear's line of the latest pass should be drawn, by the pass's own numbers, at a few
+// engine speeds, and what the canvas holds there: the colour nearest the line's within 3 device
+// pixels. Runs in the page.
+function chartPixels() {
+  const plot = tirvo.chart.plot;
+  const context = plot.ctx;
+  const pass = tirvo.passes[tirvo.passes.length - 1];
+  const parse = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  const series = plot.series.slice(1);
+  const first = series.length - pass.gears.length;
+  // The canvas read once: a browser warns of a canvas read back again and again.
+  const { width, height } = context.canvas;
+  const pixels = context.getImageData(0, 0, width, height).data;
+  const seen = [];
+  pass.gears.forEach((gear, g) => {
+    const line = series[first + g];
+    const stroke = parse(line._stroke || line.stroke);
+    for (const index of [4, 11, 18]) {
+      const x = Math.round(plot.valToPos(pass.rpms[index], 'x', true));
+      const y = Math.round(plot.valToPos(gear.speeds[index], 'y', true));
+      let nearest = Infinity;
+      for (let py = Math.max(0, y - 3); py <= Math.min(height - 1, y + 3); py++) {
+        for (let px = Math.max(0, x - 3); px <= Math.min(width - 1, x + 3); px++) {
+          const p = (py * width + px) * 4;
+          const d = Math.max(...stroke.map((c, i) => Math.abs(c - pixels[p + i])));
+          if (pixels[p + 3] > 200) nearest = Math.min(nearest, d);
+        }
+      }
+      seen.push({ gear: gear.name, rpm: pass.rpms[index], nearest });
+    }
+  });
+  return seen;
+}
+
+pageTest(
+  "file: the canvas holds the last pass's lines where its numbers put them",
+  fromDisk,
+  async (page) => {
+    await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+    // A frame for the drawing.
+    await frame(page, 0);
+    const seen = await page.evaluate(chartPixels);
+    assert.equal(seen.length, PASSES.c.gears * 3);
+    for (const { gear, rpm, nearest } of seen) {
+      assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} ${RPM}: ${nearest}`);
+    }
   },
 );

@@ -8,11 +8,12 @@
 //   node --test-reporter=tap [--test-name-pattern=PATTERN] web/test/FEATURE_test.js \
 //     PAGE_DIR TRANSCRIPT_DIR OUTPUT_DIR [ENGINE [CONSOLE_PROGRAM VERSION]]
 // TRANSCRIPT_DIR holds each transcript's NAME.in and its NAME.out with the version in place;
-// screenshots go to OUTPUT_DIR. ENGINE is chromium (the default) or firefox: a check that needs
-// what the engine lacks is skipped there, by name. CONSOLE_PROGRAM (the console program built for
-// this machine) and VERSION (project(VERSION), which names the service worker's cache) are for the
-// files that need them. Exits 77 (skipped) when the browser or puppeteer-core is missing, except
-// in CI (CI set), where that is a failure.
+// screenshots go to OUTPUT_DIR. ENGINE is chromium (the default), firefox or webkit: a check that
+// needs what the engine lacks is skipped there, by name. CONSOLE_PROGRAM (the console program built
+// for this machine) and VERSION (project(VERSION), which names the service worker's cache) are for
+// the files that need them. Exits 77 (skipped) when the browser or its driving library
+// (puppeteer-core, selenium-webdriver for WebKit) is missing, except in CI (CI set), where that is
+// a failure.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -88,9 +89,9 @@ export const ORIGINS = [
 export const fromDisk = ORIGINS[0][1];
 
 // A test with a browser context of its own, closed after it; `feature` names what the test needs
-// of the engine (browser.js's FEATURES).
-export function contextTest(name, body, { feature } = {}) {
-  test(name, feature ? needs(engine, feature) : {}, async (t) => {
+// of the engine (browser.js's FEATURES), or `features` all it needs.
+export function contextTest(name, body, { feature, features = [feature].filter(Boolean) } = {}) {
+  test(name, needs(engine, ...features), async (t) => {
     const context = await browser.createBrowserContext();
     try {
       await body(context, t);
@@ -104,7 +105,7 @@ export function contextTest(name, body, { feature } = {}) {
 // waiting, the start screen of the page's HTML kept) and closed after it, with `beforeLoad` run in
 // the page before its scripts. `body` gets the page and the test's context; the page must end it
 // with no console error or warning, no page error, no failed request and no violation of the
-// page's policy.
+// page's policy. A phone's view (touch) and `beforeLoad` are features an engine may lack.
 export function pageTest(name, url, body, { viewport = DESKTOP, beforeLoad, feature } = {}) {
   contextTest(
     name,
@@ -122,7 +123,11 @@ export function pageTest(name, url, body, { viewport = DESKTOP, beforeLoad, feat
       await body(page, t);
       assert.deepEqual(problems, [], 'console errors or warnings');
     },
-    { feature },
+    {
+      features: [feature, viewport.hasTouch && 'phoneView', beforeLoad && 'preloadScript'].filter(
+        Boolean,
+      ),
+    },
   );
 }
 

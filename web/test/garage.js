@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 
 import { WAIT_TIMEOUT, openPage, serve } from './browser.js';
-import { consoleProgram, pageDir } from './feature.js';
+import { consoleProgram, engine, pageDir } from './feature.js';
 
 export const FOLDER = '/garage/tirvo/'; // the page's folder on the server: not the root
 // Two passes for the chart: the go-on answer "s" between them.
@@ -58,10 +58,13 @@ function recordWaits() {
   window.addEventListener('tirvo-wait', () => window.textAtWaits.push(window.tirvo.text().length));
 }
 
-// The page opened in `context` (or a browser), the waits recorded, until the program waits for
-// the `waits`th time.
+// The page opened in `context` (or a browser), the waits recorded (window.textAtWaits) where the
+// engine runs a script before the page's, until the program waits for the `waits`th time.
 export const openRecorded = (context, address, { waits = 1 } = {}) =>
-  openPage(context, address, { beforeLoad: recordWaits, waits });
+  openPage(context, address, {
+    beforeLoad: engine.features.includes('preloadScript') ? recordWaits : undefined,
+    waits,
+  });
 
 // Until the page's service worker controls it.
 export const controlled = (page) =>

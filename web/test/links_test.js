@@ -70,25 +70,52 @@ contextTest(
     assert.equal(await page.evaluate(() => tirvo.link()), link(TWO_PASSES));
     assert.deepEqual(problems, []);
   },
+  { feature: 'preloadScript' },
 );
 
-contextTest("a link's answers are typed text, never markup", async (context) => {
-  // Two wrong pinions, with the go-on answer after the first.
-  const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
-  const { page, problems } = await openPage(context, link(answers), {
-    waits: answers.length + 1,
-  });
-  const seen = await page.evaluate(() => ({
-    text: tirvo.text(),
-    atWaits: window.textAtWaits,
-    markup: document.querySelectorAll('#console img, #console b').length,
-    injected: window.injected,
-  }));
-  assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
-  assert.equal(seen.markup, 0);
-  assert.equal(seen.injected, undefined);
-  assert.deepEqual(problems, []);
-});
+contextTest(
+  'a link with two passes shows the text and the passes of its answers typed',
+  async (context) => {
+    const typed = await openPage(context, url);
+    await typeAnswers(typed.page, TWO_PASSES);
+    const expected = await typed.page.evaluate(() => ({
+      text: tirvo.text(),
+      passes: tirvo.passes,
+    }));
+    await typed.page.close();
+    const { page, problems } = await openPage(context, link(TWO_PASSES), {
+      waits: TWO_PASSES.length + 1,
+    });
+    assert.deepEqual(
+      await page.evaluate(() => ({ text: tirvo.text(), passes: tirvo.passes })),
+      expected,
+    );
+    assert.deepEqual(typed.problems, []);
+    assert.deepEqual(problems, []);
+  },
+);
+
+contextTest(
+  "a link's answers are typed text, never markup",
+  async (context) => {
+    // Two wrong pinions, with the go-on answer after the first.
+    const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
+    const { page, problems } = await openPage(context, link(answers), {
+      waits: answers.length + 1,
+    });
+    const seen = await page.evaluate(() => ({
+      text: tirvo.text(),
+      atWaits: window.textAtWaits,
+      markup: document.querySelectorAll('#console img, #console b').length,
+      injected: window.injected,
+    }));
+    assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
+    assert.equal(seen.markup, 0);
+    assert.equal(seen.injected, undefined);
+    assert.deepEqual(problems, []);
+  },
+  { feature: 'preloadScript' },
+);
 
 // Fragments that carry no setup the field could have been given.
 const NOT_SETUPS = {

@@ -123,17 +123,20 @@ const countsOf = (names) =>
     [...new Set(names)].sort().map((n) => [n, names.filter((m) => m === n).length]),
   );
 
-contextTest('served: the first visit asks the server for each file once', (context) =>
-  withServer(async (own) => {
-    const { page, problems } = await openPage(context, own.url);
-    await controlled(page);
-    assert.deepEqual(
-      countsOf(own.served),
-      countsOf(fs.readdirSync(pageDir)),
-      'the page loaded, and its worker installed',
-    );
-    assert.deepEqual(problems, []);
-  }),
+contextTest(
+  'served: the first visit asks the server for each file once',
+  (context) =>
+    withServer(async (own) => {
+      const { page, problems } = await openPage(context, own.url);
+      await controlled(page);
+      assert.deepEqual(
+        countsOf(own.served),
+        countsOf(fs.readdirSync(pageDir)),
+        'the page loaded, and its worker installed',
+      );
+      assert.deepEqual(problems, []);
+    }),
+  { feature: 'workerHttpCache' },
 );
 
 // A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
@@ -179,9 +182,11 @@ contextTest('served: with the network gone, a reload shows the first question', 
     const { page } = await openPage(context, own.url);
     const first = await page.evaluate(() => tirvo.text());
     await controlled(page);
-    // Nothing may be asked of the server either.
+    // Nothing may be asked of the server either; where the browser's network cannot be turned
+    // off, the server refuses every request.
     own.served.length = 0;
-    await page.setOfflineMode(true);
+    if (engine.features.includes('offlineMode')) await page.setOfflineMode(true);
+    else own.refusing = true;
     await page.reload({ waitUntil: 'load' });
     await waitForWaits(page, 1);
     const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
@@ -200,7 +205,7 @@ for (const address of ['index.html?fbclid=x', '?fbclid=x']) {
       const { page } = await openPage(context, own.url);
       const first = await page.evaluate(() => tirvo.text());
       await controlled(page);
-      await page.setOfflineMode(true);
+      if (engine.features.includes('offlineMode')) await page.setOfflineMode(true);
       own.refusing = true;
       await page.goto(own.url + address, { waitUntil: 'load' });
       await waitForWaits(page, 1);

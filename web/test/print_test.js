@@ -112,4 +112,5 @@ contextTest(
     }
     assert.deepEqual(problems, []);
   },
+  { feature: 'printPdf' },
 );

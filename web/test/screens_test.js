@@ -423,7 +423,7 @@ for (const [view, viewport] of [
         await close();
       }
     },
-    { viewport },
+    { viewport, feature: 'fontSizes' },
   );
 }
 
@@ -527,6 +527,7 @@ contextTest(
     assert.ok(continued > 0, 'no table runs onto another page');
     assert.deepEqual(problems, []);
   },
+  { feature: 'printPdf' },
 );
 
 // --- the answers' buttons

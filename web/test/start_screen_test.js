@@ -113,6 +113,39 @@ contextTest(
       await close();
     }
   },
+  { feature: 'preloadScript' },
+);
+
+// The same, where the page cannot be looked at while it loads: the page's HTML with its scripts
+// taken out, then the page itself.
+contextTest(
+  "server: the page's HTML without its scripts shows the first question, in view, as the program writes it",
+  async (context) => {
+    const html = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+    const bare = html.replace(/<script\b[^>]*>[^<]*<\/script>/g, '');
+    assert.notEqual(bare, html, 'the page has scripts');
+    const scratch = await serve(pageDir, { pages: { '/bare.html': bare } });
+    try {
+      const page = await context.newPage();
+      await page.setViewport(DESKTOP);
+      await page.goto(scratch.origin + '/bare.html', { waitUntil: 'load' });
+      const before = await page.evaluate(staticConsole);
+      await page.close();
+      const opened = await openPage(context, scratch.url);
+      const after = await opened.page.evaluate(() => ({
+        text: tirvo.text(),
+        markup: document.getElementById('console').innerHTML,
+      }));
+      assert.ok(before.start, 'the console is of the class "start"');
+      assert.equal(before.lastLine, after.text.split('\n').at(-1), 'the last line is the question');
+      assert.ok(before.inView, 'the question is in view at the end of the console');
+      assert.deepEqual(before.ownTexts, [RESTART, ANSWER_LABEL, CHART_BEFORE_PASS]);
+      assert.equal(after.markup, before.markup, 'the page renders the text as the HTML had it');
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      await scratch.close();
+    }
+  },
 );
 
 contextTest(
@@ -146,6 +179,7 @@ contextTest(
       await close();
     }
   },
+  { feature: 'preloadScript' },
 );
 
 contextTest(
