@@ -18,7 +18,7 @@ export function answersOf(fragment) {
   let answers;
   try {
     answers = fragment.slice(FRAGMENT.length).split(',').map(decodeURIComponent);
-  } catch (error) {
+  } catch {
     return []; // not a percent-encoded text
   }
   return answers.every((answer) => TYPABLE.test(answer)) ? answers : [];
@@ -106,7 +106,7 @@ export function openLink(window, tirvo, actions) {
     try {
       await navigator.clipboard.writeText(url);
       say(LINK_COPIED, true);
-    } catch (error) {
+    } catch {
       say(COPY_THIS_LINK + url);
     }
   });

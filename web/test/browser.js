@@ -172,6 +172,6 @@ export async function waitForWaits(page, count) {
       () =>
         window.tirvo && { waits: tirvo.waits, ended: tirvo.ended, end: tirvo.text().slice(-160) },
     );
-    throw new Error(`no wait number ${count}: ${JSON.stringify(seen)}`);
+    throw new Error(`no wait number ${count}: ${JSON.stringify(seen)}`, { cause: error });
   }
 }

@@ -124,7 +124,7 @@ export function measureTables(selector = '#console', options = {}) {
           top: boxRect.top + box.clientTop,
           bottom: boxRect.top + box.clientTop + box.clientHeight,
         };
-        let rowRect = row.getBoundingClientRect();
+        const rowRect = row.getBoundingClientRect();
         // Rounded towards the side checked: an engine may keep whole pixels of scroll.
         if (where === 'under the header') {
           box.scrollTop += Math.floor(
@@ -133,7 +133,6 @@ export function measureTables(selector = '#console', options = {}) {
         } else {
           box.scrollTop += Math.ceil(rowRect.bottom - area.bottom);
         }
-        rowRect = row.getBoundingClientRect();
         const headRect = head.getBoundingClientRect();
         checked += 1;
         const cells = [...head.rows[0].cells, ...row.cells];

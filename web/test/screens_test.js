@@ -99,7 +99,7 @@ async function keepsQuestion(page, at) {
     await waitFor(page, () => window.questionInView().inView);
   } catch (error) {
     const { where } = await page.evaluate(() => window.questionInView());
-    throw new Error(`${at}: the question or the field is out of view: ${where}`);
+    throw new Error(`${at}: the question or the field is out of view: ${where}`, { cause: error });
   }
 }
 

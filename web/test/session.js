@@ -111,7 +111,9 @@ export async function runSession(
       await view.until((n) => tirvo.waits > n || tirvo.ended, waits, `a wait after step ${step}`);
     } catch (error) {
       const text = await view.text();
-      throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`);
+      throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`, {
+        cause: error,
+      });
     }
     const state = await view.state();
     if (state.ended) break;

@@ -25,7 +25,7 @@ const STOP_TIMEOUT = 5000;
 // whichever is there, the newer first), or null.
 export function findMiniBrowser() {
   if (process.env.TIRVO_MINIBROWSER) return process.env.TIRVO_MINIBROWSER;
-  let folders = [];
+  let folders;
   try {
     folders = fs.readdirSync(LIBRARY_DIR).filter((name) => /^webkit2gtk-4\.\d+$/.test(name));
   } catch {

@@ -1,0 +1,285 @@
+// A setup in the page's link: the fragment read, the link made, the answers given at their
+// questions, and the "Condividi" button, on a jsdom page.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { answersOf, linkOf, openLink } from '../../page/link.js';
+import { COPY_THIS_LINK, LINK_COPIED, SHARE } from '../../page/texts.js';
+import { PAGE_URL, makePage, nextTask } from './dom.js';
+
+test("a link's fragment carries the answers, or none where it is anything else", () => {
+  const cases = [
+    ['#a=14,65,i,0', ['14', '65', 'i', '0']],
+    ['#a=16,62,c,5,s,14', ['16', '62', 'c', '5', 's', '14']],
+    ['#a=3.50-10,%20x,%C3%A0,,~%7F%C3%BF', ['3.50-10', ' x', '\xe0', '', '~\x7f\xff']],
+    ['#a=%2C', [',']],
+    ['', []],
+    ['#a=', []],
+    ['#b=14', []],
+    ['a=14', []],
+    ['##a=14', []],
+    ['#a=14,%0A', []], // a line end
+    ['#a=%1F', []],
+    ['#a=%E2%82%AC', []], // beyond ISO 8859-1
+    ['#a=%E0', []], // no percent-encoded UTF-8
+  ];
+  for (const [fragment, answers] of cases) assert.deepEqual(answersOf(fragment), answers, fragment);
+});
+
+const PASS = { pinion: 14, bell: 65, layout: 'i', tyre: '0', goOn: 's' };
+
+test("a pass's link holds its answers, two passes' the go-on answer between", () => {
+  const page = 'https://example.org/tirvo/index.html';
+  const second = { pinion: 16, bell: 62, layout: 'c', tyre: '5', goOn: 'y' };
+  const odd = { pinion: 12.5, bell: 60, layout: 'a b', tyre: 'x,y', goOn: 's' };
+  const cases = [
+    [[], page],
+    [[PASS], `${page}#a=14,65,i,0`],
+    [[PASS, second], `${page}#a=14,65,i,0,y,16,62,c,5`],
+    [[odd], `${page}#a=12.5,60,a%20b,x%2Cy`],
+  ];
+  for (const [passes, link] of cases) {
+    assert.equal(linkOf(page, passes), link);
+    if (passes.length > 0) {
+      assert.deepEqual(answersOf(link.slice(page.length)), answersOf(new URL(link).hash));
+    }
+  }
+});
+
+// The page's link opened on a jsdom page at `hash`, with the hook's state as `tirvo` starts.
+function opened(hash = '', tirvoState = {}, navigatorOwn = {}) {
+  const window = makePage('<div id="actions"></div>', { url: PAGE_URL + hash, own: true });
+  for (const [name, value] of Object.entries(navigatorOwn)) {
+    Object.defineProperty(window.navigator, name, { value, configurable: true });
+  }
+  const typed = [];
+  const tirvo = {
+    waiting: true,
+    ended: false,
+    passes: [],
+    restarts: 0,
+    input: (text) => typed.push(text),
+    restart() {
+      tirvo.restarts += 1;
+    },
+    ...tirvoState,
+  };
+  const actions = window.document.getElementById('actions');
+  // What listens to the rider's own keys, taps and pastes, which a test cannot dispatch.
+  const riders = {};
+  const listen = window.addEventListener.bind(window);
+  window.addEventListener = (type, listener, options) => {
+    if (['keydown', 'pointerdown', 'paste'].includes(type)) riders[type] = { listener, options };
+    listen(type, listener, options);
+  };
+  openLink(window, tirvo, actions);
+  const wait = async () => {
+    window.dispatchEvent(new window.CustomEvent('tirvo-wait'));
+    await nextTask(window);
+  };
+  return {
+    window,
+    tirvo,
+    typed,
+    riders,
+    wait,
+    button: window.document.getElementById('share'),
+    status: window.document.getElementById('share-status'),
+  };
+}
+
+test("the link's answers are given one at a time, each at its question", async () => {
+  const { tirvo, typed, wait } = opened('#a=14,65,i');
+  assert.deepEqual(typed, ['14\n']);
+  await wait();
+  assert.deepEqual(typed, ['14\n', '65\n']);
+  tirvo.waiting = false;
+  await wait();
+  tirvo.waiting = true;
+  tirvo.ended = true;
+  await wait();
+  assert.deepEqual(typed, ['14\n', '65\n']);
+  tirvo.ended = false;
+  await wait();
+  await wait();
+  assert.deepEqual(typed, ['14\n', '65\n', 'i\n']);
+});
+
+test('a link opened before the program waits gives its first answer at the first wait', async () => {
+  const { tirvo, typed, wait } = opened('#a=16', { waiting: false });
+  assert.deepEqual(typed, []);
+  tirvo.waiting = true;
+  await wait();
+  assert.deepEqual(typed, ['16\n']);
+});
+
+test("the page's link changed in its tab starts a new run with its answers", async () => {
+  const { window, tirvo, typed, wait } = opened();
+  assert.deepEqual(typed, []);
+  window.location.hash = '#b=1';
+  await nextTask(window);
+  assert.equal(tirvo.restarts, 0);
+  window.location.hash = '#a=16,62';
+  await nextTask(window);
+  assert.equal(tirvo.restarts, 1);
+  await wait();
+  assert.deepEqual(typed, ['16\n']);
+});
+
+test('a key, a tap or a paste of the rider takes over from the link', async () => {
+  for (const type of ['keydown', 'pointerdown', 'paste']) {
+    const { riders, typed, wait } = opened('#a=14,65');
+    assert.equal(riders[type].options, true, `${type} is heard before any element's own handler`);
+    riders[type].listener({ isTrusted: true });
+    await wait();
+    assert.deepEqual(typed, ['14\n'], type);
+  }
+});
+
+test('what the page itself dispatches does not take over from the link', async () => {
+  const { window, typed, wait } = opened('#a=14,65');
+  for (const type of ['keydown', 'pointerdown', 'paste'])
+    window.dispatchEvent(new window.Event(type));
+  await wait();
+  assert.deepEqual(typed, ['14\n', '65\n']);
+});
+
+test('tirvo.link() is the link of the passes on the chart, from the address without its fragment', () => {
+  const { tirvo } = opened('#a=1,2');
+  assert.equal(tirvo.link(), PAGE_URL);
+  tirvo.passes = [PASS];
+  assert.equal(tirvo.link(), `${PAGE_URL}#a=14,65,i,0`);
+});
+
+test('"Condividi" is shown once the chart has a pass, and hidden by a new run', async () => {
+  const { window, tirvo, button, status, wait } = opened();
+  assert.equal(button.textContent, SHARE);
+  assert.equal(button.type, 'button');
+  assert.equal(status.getAttribute('role'), 'status');
+  assert.equal(button.hidden, true);
+  status.textContent = LINK_COPIED;
+  window.dispatchEvent(new window.CustomEvent('tirvo-pass'));
+  assert.equal(button.hidden, false);
+  assert.equal(status.textContent, '');
+  tirvo.passes = [PASS];
+  await wait();
+  assert.equal(button.hidden, false);
+  tirvo.passes = [];
+  await wait();
+  assert.equal(button.hidden, true);
+  assert.equal(opened('', { passes: [PASS] }).button.hidden, false);
+});
+
+// "Condividi" tapped with the share sheet and clipboard a navigator offers: what it was handed,
+// and what the line under the button says.
+async function share(navigatorOwn) {
+  const handed = [];
+  const { window, tirvo, button, status } = opened('', { passes: [PASS] }, navigatorOwn(handed));
+  window.document.title = 'tirvo';
+  button.click();
+  for (let i = 0; i < 3; i++) await nextTask(window);
+  return { handed, said: status.textContent, url: tirvo.link() };
+}
+
+test('"Condividi" offers the link to the share sheet, or else copies it', async () => {
+  const url = `${PAGE_URL}#a=14,65,i,0`;
+  const aborted = Object.assign(new Error('closed'), { name: 'AbortError' });
+  const copy = (handed, works = true) => ({
+    writeText: async (text) => {
+      handed.push(['copy', text]);
+      if (!works) throw new Error('denied');
+    },
+  });
+  const cases = [
+    [
+      'shared',
+      (handed) => ({
+        share: async (data) => handed.push(['share', data]),
+        clipboard: copy(handed),
+      }),
+      [['share', { title: 'tirvo', url }]],
+      '',
+    ],
+    [
+      'the sheet closed',
+      (handed) => ({
+        share: async (data) => {
+          handed.push(['share', data]);
+          throw aborted;
+        },
+        clipboard: copy(handed),
+      }),
+      [['share', { title: 'tirvo', url }]],
+      '',
+    ],
+    [
+      'no sheet to share with',
+      (handed) => ({
+        share: async () => {
+          throw new Error('not allowed');
+        },
+        clipboard: copy(handed),
+      }),
+      [['copy', url]],
+      LINK_COPIED,
+    ],
+    ['copied', (handed) => ({ clipboard: copy(handed) }), [['copy', url]], LINK_COPIED],
+    [
+      'no clipboard',
+      (handed) => ({ clipboard: copy(handed, false) }),
+      [['copy', url]],
+      COPY_THIS_LINK + url,
+    ],
+  ];
+  for (const [name, navigatorOwn, handed, said] of cases) {
+    const done = await share(navigatorOwn);
+    assert.deepEqual(done.handed, handed, name);
+    assert.equal(done.said, said, name);
+  }
+});
+
+test('that the link was copied goes after a while, the link to copy by hand at the next question', async (t) => {
+  const copying = (works) => () => ({
+    clipboard: {
+      writeText: async () => {
+        if (!works) throw new Error('denied');
+      },
+    },
+  });
+  for (const [works, stays] of [
+    [true, false],
+    [false, true],
+  ]) {
+    const { button, status, wait } = opened('', { passes: [PASS] }, copying(works)());
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    button.click();
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    const said = status.textContent;
+    assert.notEqual(said, '');
+    t.mock.timers.tick(60000);
+    assert.equal(status.textContent, stays ? said : '', `${works}`);
+    t.mock.timers.reset();
+    await wait();
+    assert.equal(status.textContent, '');
+  }
+});
+
+test('the link to copy by hand stays, whatever note came before it', async (t) => {
+  let copies = 0;
+  const clipboard = {
+    writeText: async () => {
+      copies += 1;
+      if (copies > 1) throw new Error('denied');
+    },
+  };
+  const { button, status } = opened('', { passes: [PASS] }, { clipboard });
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  for (const said of [LINK_COPIED, COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`]) {
+    button.click();
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    assert.equal(status.textContent, said);
+  }
+  t.mock.timers.tick(60000);
+  assert.equal(status.textContent, COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`);
+  t.mock.timers.reset();
+});

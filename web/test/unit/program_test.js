@@ -1,0 +1,343 @@
+// The glue to the program: its first text, its reads and waits, its passes and end, a restart,
+// against a program of a few lines that calls the page as web/main.cpp does.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { test } from 'node:test';
+
+import {
+  END_OF_INPUT,
+  PROGRAM_SCRIPT,
+  createProgram,
+  latin1,
+  loadProgram,
+} from '../../page/program.js';
+import { speedTableName } from '../../page/texts.js';
+import { makePage, nextTask, textOf } from './dom.js';
+
+const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+
+test('the bytes the program writes are ISO 8859-1, however many', () => {
+  const bytes = Uint8Array.from({ length: 20000 }, (_, i) => (i * 7) % 256);
+  let expected = '';
+  for (const byte of bytes) expected += String.fromCharCode(byte);
+  assert.equal(latin1(bytes), expected);
+  assert.equal(latin1(bytesOf('3.00-10 \xe0')), '3.00-10 \xe0');
+  assert.equal(latin1(new Uint8Array(0)), '');
+});
+
+// A clock for performance.now(), which the glue reads to let the page draw in a long run: the
+// test `t`'s, until it ends.
+let clock = 0;
+function useClock(t) {
+  const realNow = performance.now;
+  performance.now = () => clock;
+  t.after(() => {
+    performance.now = realNow;
+  });
+}
+
+const FIGURE = { begin: 0, end: 5, label: 'MRD' };
+const ASKED = { question: 'pinion_teeth', label: 'Denti?', readsNumber: true, answers: [] };
+const TABLE = { length: 4, names: ['1a'], rows: [{ head: '1', fields: ['2'] }] };
+const PASS = { gears: [{ name: '1a' }], rpms: [1000, 2000], title: 'p' };
+
+// The program as web/main.cpp runs the dialogue: its start screen and question, then for each
+// line read its echo in brackets and the question again; "p" writes a table and its pass, "q" a
+// pass alone; the end of input ends it. Each read takes at most `capacity` bytes and moves the
+// clock `step` ms on. What it read is in `takes`, and its runs' page hooks in `runs`.
+function fakeProgram({ capacity = 4096, step = 0 } = {}) {
+  const takes = [];
+  const runs = [];
+  async function dialogue(hooks) {
+    const write = (text) => hooks.tirvoWrite(bytesOf(text));
+    let pending = '';
+    async function readLine() {
+      for (;;) {
+        const newline = pending.indexOf('\n');
+        if (newline >= 0) {
+          const line = pending.slice(0, newline);
+          pending = pending.slice(newline + 1);
+          return line;
+        }
+        const bytes = hooks.tirvoTake(capacity);
+        if (bytes === null) return null;
+        if (bytes.length > 0) {
+          clock += step;
+          takes.push(textOf(bytes));
+          pending += textOf(bytes);
+        } else {
+          await hooks.tirvoAwait();
+        }
+      }
+    }
+    hooks.tirvoFigure(FIGURE);
+    write('MRD\n\nDenti? ');
+    for (;;) {
+      hooks.tirvoAsk(ASKED);
+      const line = await readLine();
+      if (line === null) break;
+      if (line === 'p') {
+        hooks.tirvoTable(TABLE);
+        write('tab\n');
+      }
+      if (line === 'p' || line === 'q') hooks.tirvoPass(PASS);
+      write(`<${line}>\nDenti? `);
+    }
+    hooks.tirvoEnded();
+  }
+  const createTirvo = (hooks) => {
+    runs.push(hooks);
+    dialogue(hooks);
+    return Promise.resolve({});
+  };
+  return { createTirvo, takes, runs };
+}
+
+// The glue over a program, recording what it tells the page, in order.
+function glued(t, program, { loaded = Promise.resolve(program.createTirvo) } = {}) {
+  useClock(t);
+  const told = [];
+  const consoleText = {
+    renderedAt: 0,
+    show: (text) => told.push(['show', text]),
+    render() {
+      told.push(['render']);
+      consoleText.renderedAt = clock;
+    },
+    showTable: (table) => told.push(['table', table]),
+  };
+  const tirvo = { waiting: false, question: null };
+  const glue = createProgram({
+    consoleText,
+    tirvo,
+    loaded,
+    onFirstText: (text, figure) => told.push(['first', text, figure]),
+    onWait: (asked) => {
+      told.push(['wait', asked]);
+      // As the page does.
+      tirvo.waiting = true;
+      tirvo.question = asked.question;
+    },
+    onPass: (pass) => told.push(['pass', pass]),
+    onEnd: () => told.push(['end']),
+  });
+  // What it told since the last call, once the program has done what it can.
+  let seen = 0;
+  const since = async () => {
+    for (let i = 0; i < 8; i++) await nextTask();
+    const news = told.slice(seen);
+    seen = told.length;
+    return news;
+  };
+  return { glue, tirvo, since, consoleText };
+}
+
+const FIRST = [['first', 'MRD\n\nDenti? ', FIGURE], ['render'], ['wait', ASKED]];
+
+test("a run's first text is shown whole, with its banners, then the program waits", async (t) => {
+  const { glue, since } = glued(t, fakeProgram());
+  glue.start();
+  assert.deepEqual(await since(), FIRST);
+  assert.equal(glue.ended, false);
+});
+
+test('a line sent wakes the waiting program, which reads it and writes on', async (t) => {
+  const program = fakeProgram({ capacity: 3 });
+  const { glue, tirvo, since } = glued(t, program);
+  glue.start();
+  await since();
+  glue.send(bytesOf('16\xe0\n'));
+  assert.equal(tirvo.waiting, false);
+  assert.equal(tirvo.question, null);
+  assert.deepEqual(await since(), [['show', '<16\xe0>\nDenti? '], ['render'], ['wait', ASKED]]);
+  // A line longer than a read takes comes in pieces.
+  glue.send(bytesOf('abcdefg\n'));
+  await since();
+  assert.deepEqual(program.takes, ['16\xe0', '\n', 'abc', 'def', 'g\n']);
+});
+
+test("a pass's table is handed to the console, named after the pass, before the pass", async (t) => {
+  const { glue, since } = glued(t, fakeProgram());
+  glue.start();
+  await since();
+  glue.send(bytesOf('p\n'));
+  glue.send(bytesOf('q\n'));
+  const table = { ...TABLE, name: speedTableName(PASS) };
+  assert.deepEqual(await since(), [
+    ['show', 'tab\n'],
+    ['table', table],
+    ['pass', PASS],
+    ['show', '<p>\nDenti? '],
+    ['pass', PASS],
+    ['show', '<q>\nDenti? '],
+    ['render'],
+    ['wait', ASKED],
+  ]);
+});
+
+test('the end of input ends the run', async (t) => {
+  const { glue, since } = glued(t, fakeProgram());
+  glue.start();
+  await since();
+  glue.send(END_OF_INPUT);
+  assert.deepEqual(await since(), [['end']]);
+  assert.equal(glue.ended, true);
+});
+
+test('lines sent before the program runs are read after its first text, without a wait', async (t) => {
+  let load;
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program, { loaded: new Promise((done) => (load = done)) });
+  glue.start();
+  glue.send(bytesOf('1\n2\n'));
+  glue.send(END_OF_INPUT);
+  assert.deepEqual(await since(), []);
+  load(program.createTirvo);
+  assert.deepEqual(await since(), [
+    ['first', 'MRD\n\nDenti? ', FIGURE],
+    ['show', '<1>\nDenti? '],
+    ['show', '<2>\nDenti? '],
+    ['end'],
+  ]);
+});
+
+test('a run that ends before its first read shows its first text', async (t) => {
+  const createTirvo = (hooks) => {
+    hooks.tirvoWrite(bytesOf('bye\n'));
+    hooks.tirvoEnded();
+  };
+  const { glue, since } = glued(t, {}, { loaded: Promise.resolve(createTirvo) });
+  glue.start();
+  assert.deepEqual(await since(), [['first', 'bye\n', null], ['end']]);
+});
+
+test('a long run of lines sent lets the page draw between reads, and shows its text at times', async (t) => {
+  const program = fakeProgram({ step: 50 });
+  const { glue, since, consoleText } = glued(t, program);
+  glue.start();
+  await since();
+  consoleText.renderedAt = clock;
+  glue.send(bytesOf('1\n'));
+  glue.send(bytesOf('2\n'));
+  glue.send(bytesOf('3\n'));
+  glue.send(bytesOf('4\n'));
+  glue.send(bytesOf('5\n'));
+  // Each line is read in a slice of its own, 50 ms each; the text is shown once more than 100 ms
+  // have passed since it last was.
+  assert.deepEqual(await since(), [
+    ['show', '<1>\nDenti? '],
+    ['show', '<2>\nDenti? '],
+    ['show', '<3>\nDenti? '],
+    ['render'],
+    ['show', '<4>\nDenti? '],
+    ['show', '<5>\nDenti? '],
+    ['render'],
+    ['wait', ASKED],
+  ]);
+  assert.deepEqual(program.takes, ['1\n', '2\n', '3\n', '4\n', '5\n']);
+});
+
+test('a run that has worked a slice long reads nothing until the page has drawn', async (t) => {
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program);
+  glue.start();
+  await since();
+  const [hooks] = program.runs;
+  glue.send(bytesOf('1\n'));
+  clock += 16;
+  assert.equal(hooks.tirvoTake(10).length, 0);
+  await since();
+  assert.deepEqual(program.takes, ['1\n']);
+  glue.send(bytesOf('2\n'));
+  clock += 15;
+  assert.equal(textOf(hooks.tirvoTake(10)), '2\n');
+});
+
+test('a read takes what was sent up to its capacity, line after line, in one slice', async (t) => {
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program);
+  glue.start();
+  await since();
+  const [hooks] = program.runs;
+  glue.send(bytesOf('abc'));
+  glue.send(bytesOf('de\n'));
+  assert.equal(textOf(hooks.tirvoTake(3)), 'abc');
+  assert.equal(textOf(hooks.tirvoTake(3)), 'de\n');
+  assert.equal(hooks.tirvoTake(3).length, 0);
+});
+
+test('a run replaced before its first text was shown shows nothing, ending or not', async (t) => {
+  const runs = [];
+  const createTirvo = (hooks) => {
+    runs.push(hooks);
+    hooks.tirvoWrite(bytesOf(`run ${runs.length}\n`));
+    if (runs.length === 1) hooks.tirvoAwait();
+  };
+  const { glue, since } = glued(t, {}, { loaded: Promise.resolve(createTirvo) });
+  glue.start();
+  await Promise.resolve();
+  await Promise.resolve();
+  assert.equal(runs.length, 1);
+  glue.start();
+  runs[0].tirvoEnded();
+  assert.deepEqual(await since(), []);
+  runs[1].tirvoEnded();
+  assert.deepEqual(await since(), [['first', 'run 2\n', null], ['end']]);
+});
+
+test('a restart starts a new run, and the one before does nothing more', async (t) => {
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program);
+  glue.start();
+  await since();
+  glue.start();
+  assert.deepEqual(await since(), FIRST);
+  const [old] = program.runs;
+  old.tirvoFigure({ begin: 1, end: 2, label: 'x' });
+  old.tirvoWrite(bytesOf('old'));
+  old.tirvoAsk({ ...ASKED, question: 'old' });
+  old.tirvoTable(TABLE);
+  old.tirvoPass(PASS);
+  old.tirvoEnded();
+  let woke = false;
+  old.tirvoAwait().then(() => (woke = true));
+  glue.send(bytesOf('7\n'));
+  assert.deepEqual(await since(), [['show', '<7>\nDenti? '], ['render'], ['wait', ASKED]]);
+  assert.equal(woke, false);
+  assert.equal(glue.ended, false);
+  assert.equal(program.runs.length, 2);
+});
+
+test('runs restarted before the program is read start it once, for the last', async (t) => {
+  let load;
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program, { loaded: new Promise((done) => (load = done)) });
+  glue.start();
+  glue.start();
+  load(program.createTirvo);
+  assert.deepEqual(await since(), FIRST);
+  assert.equal(program.runs.length, 1);
+});
+
+test("the program's script is read beside the page, its createTirvo given a task later", async () => {
+  const window = makePage();
+  const loading = loadProgram(window.document);
+  const script = window.document.head.querySelector('script');
+  assert.equal(script.getAttribute('src'), PROGRAM_SCRIPT);
+  // The program's script as the build names it.
+  const build = fs.readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+  const [, name, suffix] = build.match(/OUTPUT_NAME (\S+) SUFFIX (\S+)/);
+  assert.equal(PROGRAM_SCRIPT, name + suffix);
+  window.createTirvo = () => 'program';
+  let given = null;
+  loading.then((createTirvo) => (given = createTirvo));
+  script.onload();
+  await Promise.resolve();
+  assert.equal(given, null);
+  await nextTask(window);
+  assert.equal(given, window.createTirvo);
+
+  const failing = loadProgram(window.document);
+  window.document.head.lastElementChild.onerror(new Error('no file'));
+  await assert.rejects(failing);
+});
