@@ -3,6 +3,7 @@
 // placeholder below once the program is linked. The browser's DecompressionStream unpacks it
 // and the WebAssembly compiles as it streams out, so the page still reads one classic script and
 // fetches nothing (a page opened from disk may not).
+/* global Module, abort -- the glue's own, around this script */
 Module['instantiateWasm'] = function (imports, receive) {
   var text = atob('@TIRVO_WASM_DEFLATED@');
   var bytes = new Uint8Array(text.length);
