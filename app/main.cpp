@@ -1,8 +1,9 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "app/console_code_page.h"
+#include "app/standard_streams.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/texts.h"
 
@@ -12,16 +13,14 @@ int main() {
   // A reader that goes away is a failed write like any other: reported, with status 1.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  // The dialogue flushes where the rider must see something; between flushes the standard
-  // streams buffer on their own instead of going through C stdio call by call.
-  std::ios::sync_with_stdio(false);
-  std::cin.tie(nullptr);
+  tirvo::standard_output out;
+  tirvo::standard_input in;
 
-  tirvo::run_dialogue(std::cin, std::cout);
+  tirvo::run_dialogue(in, out);
 
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << tirvo::texts::write_failure;
+  out.flush();
+  if (out.failed()) {
+    std::fwrite(tirvo::texts::write_failure.data(), 1, tirvo::texts::write_failure.size(), stderr);
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "dialogue/number_text.h"
 
 namespace tirvo {
 namespace {
 
 using outcome = console_reader::number::outcome;
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct number_case {
   std::string input;
@@ -37,7 +35,7 @@ class ReadNumber : public testing::TestWithParam<number_case> {};
 
 TEST_P(ReadNumber, TakesTheLongestRunThatCanContinueANumber) {
   const number_case& c = GetParam();
-  std::istringstream in(c.input);
+  string_source in(c.input);
   console_reader reader(in);
   const console_reader::number n = reader.read_number();
   EXPECT_EQ(n.result, c.expected);
@@ -45,7 +43,7 @@ TEST_P(ReadNumber, TakesTheLongestRunThatCanContinueANumber) {
     EXPECT_EQ(n.value, c.value);
     EXPECT_EQ(std::signbit(n.value), std::signbit(c.value));
   }
-  EXPECT_EQ(rest_of(in), c.rest);
+  EXPECT_EQ(in.rest(), c.rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,16 +153,59 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"1.797693134862315808e308", outcome::not_a_number, 0, ""}));
 
 TEST(ReadNumber, ReadsAMillionDigitsWhole) {
-  std::istringstream in("1" + std::string(1'000'000, '0') + "e-999999 x");
+  string_source in("1" + std::string(1'000'000, '0') + "e-999999 x");
   console_reader reader(in);
   const console_reader::number n = reader.read_number();
   EXPECT_EQ(n.result, outcome::read);
   EXPECT_EQ(n.value, 10.0);
-  EXPECT_EQ(rest_of(in), " x");
+  EXPECT_EQ(in.rest(), " x");
+}
+
+// Decimal text is read by big integers, exactly as the library reads it: short and long digit
+// strings, points anywhere, exponents across a double's range and beyond it, and the texts of
+// doubles and of the points halfway between two, where only exact arithmetic gets the tie right.
+TEST(NearestDouble, ReadsAsTheLibraryDoes) {
+  std::uint64_t state = 26;
+  const auto next = [&state] {  // splitmix64, the same on every platform
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  };
+  std::vector<std::string> texts{"0", "0.0", "1", "5.", ".5", "1e400", "1e-400", "0e999"};
+  for (int i = 0; i < 600; ++i) {
+    std::string digits;
+    const int length = 1 + static_cast<int>(next() % 40);
+    for (int d = 0; d < length; ++d) digits.push_back(static_cast<char>('0' + next() % 10));
+    const auto point = static_cast<std::size_t>(next() % (digits.size() + 1));
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (text == ".") text = "0";
+    const int power = static_cast<int>(next() % 700) - 360;
+    texts.push_back(text + "e" + std::to_string(power));
+    // A double's neighbours' midpoint, written out in full.
+    const double fraction = 1.0 + static_cast<double>(next() >> 11) * 0x1p-53;
+    const double value = std::ldexp(fraction, static_cast<int>(next() % 2000) - 1000);
+    const double above = std::nextafter(value, 2 * value);
+    number_digits written;
+    texts.emplace_back(exact_general(written, value, 17));
+    // (value + above) / 2 exactly: 17 digits do not hold it, so a long text by the library's rule
+    // rounds it as any text; its own digits decide.
+    texts.emplace_back(exact_general(written, value / 2 + above / 2, 17));
+  }
+  for (const std::string& text : texts) {
+    const std::optional<double> ours = nearest_double(text);
+    ASSERT_TRUE(ours) << text;
+    const std::optional<double> library = library_nearest_double(text);
+    if (library) {
+      EXPECT_EQ(*ours, *library) << text;
+    } else {  // from_chars gives nothing beyond a double's range
+      EXPECT_TRUE(std::isinf(*ours) || *ours == 0) << text;
+    }
+  }
 }
 
 TEST(ReadAnswer, TakesOneCharacterAfterWhiteSpace) {
-  std::istringstream in(std::string(" \n\t4\n0c\xff\xe0\0\n", 10));
+  string_source in(std::string(" \n\t4\n0c\xff\xe0\0\n", 10));
   console_reader reader(in);
   EXPECT_EQ(reader.read_answer(), '4');
   EXPECT_EQ(reader.read_answer(), '0');
@@ -187,13 +228,13 @@ TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
       {"\n65", "65"},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
+    string_source in(c.input);
     console_reader reader(in);
     reader.discard_line();
-    EXPECT_EQ(rest_of(in), c.rest) << testing::PrintToString(c.input);
+    EXPECT_EQ(in.rest(), c.rest) << testing::PrintToString(c.input);
   }
 
-  std::istringstream last("no newline");
+  string_source last("no newline");
   console_reader at_end(last);
   at_end.discard_line();
   EXPECT_EQ(at_end.read_answer(), std::nullopt);
@@ -201,22 +242,20 @@ TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
 
 // A terminal reports the end of input once and then takes input again; the reader must not read
 // past it.
-class input_after_end : public std::streambuf {
- protected:
-  int_type underflow() override {
-    if (calls_++ == 0) return traits_type::eof();
-    setg(text_, text_, text_ + 2);
-    return traits_type::to_int_type(text_[0]);
+class input_after_end : public byte_source {
+ public:
+  std::optional<char> peek() override {
+    if (peeks_++ == 0) return std::nullopt;
+    return 's';
   }
+  void take() override {}
 
  private:
-  int calls_ = 0;
-  char text_[2] = {'s', '\n'};
+  int peeks_ = 0;
 };
 
 TEST(ReadAnswer, NeverReadsPastTheEndOfInput) {
-  input_after_end buffer;
-  std::istream in(&buffer);
+  input_after_end in;
   console_reader reader(in);
   EXPECT_EQ(reader.read_answer(), std::nullopt);
   EXPECT_EQ(reader.read_answer(), std::nullopt);

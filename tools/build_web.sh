@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-web}
 shift || true
-# librsvg2-bin: rsvg-convert, which draws the icons from web/page/icon.svg.
-bash tools/setup.sh emscripten librsvg2-bin
+# librsvg2-bin: rsvg-convert, which draws the icons from web/page/icon.svg; zopfli, which deflates
+# the WebAssembly.
+bash tools/setup.sh emscripten librsvg2-bin zopfli
 command -v npm >/dev/null || bash tools/setup.sh npm
 # Debian's emscripten runs its JavaScript tools with node, which finds their modules here.
 export NODE_PATH=/usr/share/nodejs

@@ -1,19 +1,18 @@
-// The page's entry point: the dialogue talks to the page (web/page/program.js) through two
-// stream buffers, as app/main.cpp hands it the console's standard streams. The page shows the
-// output as text and owns the line discipline; these buffers only move bytes. Besides, the page
-// is told which question waits, with the answers it offers, what each tabled pass computed, and
-// where in the text the start screen's banners and each speed table are, with what they show,
-// so that a narrow screen can show them as a figure and a table.
+// The page's entry point: the dialogue talks to the page (web/page/program.js) through a byte
+// sink and a byte source, as app/main.cpp hands it the console's standard streams. The page shows
+// the output as text and owns the line discipline; the sink and the source only move bytes.
+// Besides, the page is told which question waits, with the answers it offers; in one go for each
+// tabled pass, what it computed and the speed table that ends the text, with what it shows; and
+// where the start screen's banners are, so that a narrow screen can show them as a figure and
+// the table as a table.
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <istream>
-#include <ostream>
+#include <optional>
 #include <span>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,8 @@
 namespace {
 
 // Texts go to the page as NUL-terminated ISO 8859-1, which Module.tirvoText decodes. (These
-// scripts have no arrow functions: clang-format would split the arrow.)
+// scripts have no arrow functions: clang-format would split the arrow. The keys of the objects
+// the page gets are quoted, which keeps the closure compiler from renaming them.)
 EM_JS(void, install_text_reader, (), {
   Module["tirvoText"] = function(bytes) {
     let text = "";
@@ -40,11 +40,13 @@ EM_JS(void, install_text_reader, (), {
 EM_JS(void, hand_to_page, (const char* bytes, int size),
       { Module["tirvoWrite"](HEAPU8.slice(bytes, bytes + size)); });
 
-// Copies what the rider has sent and the program has not read yet, at most `capacity` bytes:
-// the count, 0 when nothing is queued, -1 for the end of input.
+// Copies what the rider has sent and the program has not read yet, at most `capacity` bytes, and
+// gives their count; or -1 for the end of input, or 0 when the read must wait (the page answers
+// "wait": nothing is queued, or the page is to draw first).
 EM_JS(int, take_from_page, (char* buffer, int capacity), {
   const bytes = Module["tirvoTake"](capacity);
-  if (!bytes) return -1;
+  if (bytes == "wait") return 0;
+  if (bytes == null) return -1;
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });
@@ -57,27 +59,9 @@ EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
 
 // The start screen's banners, the text from `begin` to `end` of what the program writes next,
 // and the words they spell.
-EM_JS(void, hand_figure, (int begin, int end, const char* label),
-      { Module["tirvoFigure"]({begin : begin, end : end, label : Module["tirvoText"](label)}); });
-
-// A speed table, the last `length` bytes written: its gears' names, a line each in `names`, and
-// its rows, each the start of a row in `heads` (a line each) and its cells' fields, a line each in
-// `fields`, row by row.
-EM_JS(void, hand_table,
-      (int length, int rows, int gears, const char* names, const char* heads, const char* fields), {
-        const text = Module["tirvoText"];
-        const headTexts = text(heads).split("\n");
-        const fieldTexts = text(fields).split("\n");
-        const result = [];
-        for (let r = 0; r < rows; r++) {
-          result.push({head : headTexts[r], fields : fieldTexts.slice(r * gears, (r + 1) * gears)});
-        }
-        Module["tirvoTable"]({
-          length : length,
-          names : text(names).split("\n").slice(0, gears),
-          rows : result,
-        });
-      });
+EM_JS(void, hand_figure, (int begin, int end, const char* label), {
+  Module["tirvoFigure"]({"begin" : begin, "end" : end, "label" : Module["tirvoText"](label)});
+});
 
 // The question the next read answers: its name, its text (the field's label), whether it reads a
 // number, and the answers it offers, each a line of `answers` ("code name").
@@ -85,108 +69,104 @@ EM_JS(void, hand_question,
       (const char* name, const char* label, int reads_number, const char* answers), {
         const text = Module["tirvoText"];
         Module["tirvoAsk"]({
-          question : text(name),
-          label : text(label),
-          readsNumber : reads_number != 0,
-          answers : text(answers).split("\n").filter(Boolean).map(
-              function(line) { return {answer : line.slice(0, 1), name : line.slice(2)}; }),
+          "question" : text(name),
+          "label" : text(label),
+          "readsNumber" : reads_number != 0,
+          "answers" : text(answers).split("\n").filter(Boolean).map(
+              function(line) { return {"answer" : line.slice(0, 1), "name" : line.slice(2)}; }),
         });
       });
 
-// One tabled pass for the chart: `names` and `cells` hold a line per gear and per table cell of
-// each gear in turn, `physical_gears` each gear's tirvo::physical_gear, `speeds` the cells' values.
+// One tabled pass, once its table ends the page's text, for the console and the chart together:
+// `names` holds a line per gear; for the chart, `physical_gears` each gear's tirvo::physical_gear,
+// `speeds` its road speeds and `cells` their texts, a line per cell, gear by gear; for the console,
+// the table as the text ends with it, its last `table_length` bytes, whose rows are each a start
+// in `heads` (a line per row) and its cells' fields in `fields` (a line per cell, row by row).
 EM_JS(void, hand_pass,
       (double pinion, double bell, int layout, int tyre, int go_on, const char* title,
        const std::int32_t* rpms, int rows, int gears, const char* names, const int* physical_gears,
-       const double* speeds, const char* cells),
+       const double* speeds, const char* cells, int table_length, const char* heads,
+       const char* fields),
       {
         const text = Module["tirvoText"];
-        const gearNames = text(names).split("\n");
+        const gearNames = text(names).split("\n").slice(0, gears);
         const cellTexts = text(cells).split("\n");
-        const result = [];
+        const chartGears = [];
         for (let g = 0; g < gears; g++) {
           const first = (speeds >> 3) + g * rows;
-          result.push({
-            name : gearNames[g],
-            gear : HEAP32[(physical_gears >> 2) + g],
-            speeds : Array.from(HEAPF64.subarray(first, first + rows)),
-            cells : cellTexts.slice(g * rows, (g + 1) * rows),
+          chartGears.push({
+            "name" : gearNames[g],
+            "gear" : HEAP32[(physical_gears >> 2) + g],
+            "speeds" : Array.from(HEAPF64.subarray(first, first + rows)),
+            "cells" : cellTexts.slice(g * rows, (g + 1) * rows),
           });
         }
+        const headTexts = text(heads).split("\n");
+        const fieldTexts = text(fields).split("\n");
+        const tableRows = [];
+        for (let r = 0; r < rows; r++) {
+          tableRows.push(
+              {"head" : headTexts[r], "fields" : fieldTexts.slice(r * gears, (r + 1) * gears)});
+        }
         Module["tirvoPass"]({
-          pinion : pinion,
-          bell : bell,
-          layout : String.fromCharCode(layout),
-          tyre : String.fromCharCode(tyre),
-          goOn : String.fromCharCode(go_on),
-          title : text(title),
-          rpms : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
-          gears : result,
+          "pinion" : pinion,
+          "bell" : bell,
+          "layout" : String.fromCharCode(layout),
+          "tyre" : String.fromCharCode(tyre),
+          "goOn" : String.fromCharCode(go_on),
+          "title" : text(title),
+          "rpms" : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
+          "gears" : chartGears,
+          "table" : {"length" : table_length, "names" : gearNames, "rows" : tableRows},
         });
       });
 
-// --- the streams
-
-// Keeps what is written.
-class kept_output : public std::streambuf {
- public:
-  const std::string& kept() const { return kept_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-      kept_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    kept_.append(bytes, static_cast<std::size_t>(count));
-    return count;
-  }
-
-  std::string kept_;
-};
+// --- the bytes
 
 // Keeps what is written until the dialogue flushes, so the page shows at each moment what a
 // console would.
-class page_output : public kept_output {
- protected:
-  int sync() override {
-    if (!kept_.empty()) {
-      hand_to_page(kept_.data(), static_cast<int>(kept_.size()));
-      kept_.clear();
-    }
-    return 0;
+class page_output final : public tirvo::byte_sink {
+ public:
+  void write(std::string_view bytes) override { kept_.append(bytes); }
+  void flush() override {
+    if (kept_.empty()) return;
+    hand_to_page(kept_.data(), static_cast<int>(kept_.size()));
+    kept_.clear();
   }
+  bool failed() const override { return false; }
+
+ private:
+  std::string kept_;
 };
 
 // The bytes that `print` writes.
 template <typename Print>
 std::string written_by(Print print) {
-  kept_output kept;
-  std::ostream out(&kept);
-  print(out);
-  return kept.kept();
+  tirvo::string_sink kept;
+  print(kept);
+  return kept.str();
 }
 
 // Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
 // typed ahead are read without waiting, as at a console.
-class page_input : public std::streambuf {
- protected:
-  int_type underflow() override {
-    for (;;) {
+class page_input final : public tirvo::byte_source {
+ public:
+  std::optional<char> peek() override {
+    while (next_ == end_) {
       const int count = take_from_page(buffer_.data(), static_cast<int>(buffer_.size()));
-      if (count < 0) return traits_type::eof();
-      if (count > 0) {
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
-        return traits_type::to_int_type(buffer_[0]);
-      }
-      await_page();
+      if (count < 0) return std::nullopt;
+      next_ = 0;
+      end_ = static_cast<std::size_t>(count);
+      if (count == 0) await_page();
     }
+    return buffer_[next_];
   }
+  void take() override { ++next_; }
 
  private:
   std::array<char, 4096> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 // --- what the page is told of the dialogue
@@ -253,9 +233,11 @@ void tell_question(tirvo::question asked) {
   }
 }
 
-// The pass handed to the chart: the table's engine speeds, and per gear its name as the table's
-// header writes it, its physical gear (a gear's colour on the chart follows it, whatever the
-// column is called), its road speeds and each cell's text as the table writes it.
+// The pass handed to the page once its table ends the text. For the chart: the table's engine
+// speeds, and per gear its name as the table's header writes it, its physical gear (a gear's colour
+// on the chart follows it, whatever the column is called), its road speeds and each cell's text as
+// the table writes it. For the console: the table from its header on (the empty line before the
+// header stays a line of text), each row's start and its cells' fields as the table writes them.
 void tell_pass(const tirvo::computed_pass& pass) {
   std::string title(tirvo::texts::pass_title_drive);
   title.append(tirvo::drive_text(pass.drive));
@@ -278,23 +260,10 @@ void tell_pass(const tirvo::computed_pass& pass) {
       cells.append(tirvo::speed_cell(pass.lines[g], rpm)).push_back('\n');
     }
   }
-  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
-            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
-            speeds.data(), cells.c_str());
-}
 
-// The pass's table as the page's text ends with it, from its header (the empty line before the
-// header stays a line of text): the names, and each row's fields as the table writes them.
-void tell_table(const tirvo::computed_pass& pass) {
   const std::string table = written_by(
-      [&](std::ostream& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
+      [&](tirvo::byte_sink& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
   const std::size_t header = std::min(table.find_first_not_of('\n'), table.size());
-  std::string names;
-  for (const tirvo::layout_gear& gear : pass.layout.gears) {
-    names.append(tirvo::gear_name_text(gear.name)).push_back('\n');
-  }
-  const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
   std::string heads;
   std::string fields;
   for (const std::int32_t rpm : rpms) {
@@ -303,8 +272,12 @@ void tell_table(const tirvo::computed_pass& pass) {
       fields.append(tirvo::speed_field(pass.layout.gears[g], pass.lines[g], rpm)).push_back('\n');
     }
   }
-  hand_table(static_cast<int>(table.size() - header), static_cast<int>(rpms.size()),
-             static_cast<int>(pass.lines.size()), names.c_str(), heads.c_str(), fields.c_str());
+
+  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
+            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
+            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
+            speeds.data(), cells.c_str(), static_cast<int>(table.size() - header), heads.c_str(),
+            fields.c_str());
 }
 
 // Where the start screen's banners are in it: from the first line that is not empty to the end
@@ -325,15 +298,12 @@ void tell_figure() {
 
 int main() {
   install_text_reader();
-  page_output output;
-  page_input input;
-  std::ostream out(&output);
-  std::istream in(&input);
+  page_output out;
+  page_input in;
   tell_figure();
   // The page's text ends with the table when the page hears of it.
   const auto tell = [&](const tirvo::computed_pass& pass) {
     out.flush();
-    tell_table(pass);
     tell_pass(pass);
   };
   tirvo::run_dialogue(in, out, tell, tell_question);

@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 
 import { staticMarkup } from '../page/console_text.js';
-import { latin1 } from '../page/program.js';
+import { latin1, MUST_WAIT } from '../page/program.js';
 import { ANSWER_LABEL, CHART_BEFORE_PASS, RESTART } from '../page/texts.js';
 
 const [program, template, output] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -37,7 +37,7 @@ function firstText() {
       },
       tirvoTake: () => {
         resolve({ text, figure });
-        return new Uint8Array(0);
+        return MUST_WAIT;
       },
       tirvoAwait: () => new Promise(() => {}),
       tirvoAsk: () => {},

@@ -1,18 +1,29 @@
 // The page's hook for other scripts and tests, window.tirvo: the program's state as the page
 // knows it, and what a rider can do. doc/page.md describes it, with the events that go with it.
 
-// `actions` gives text(), input(text), restart() and focus().
-export function createHook({ text, input, restart, focus }) {
+// `state` is the program's current run (program.js), which the hook reads and does not hold;
+// text(), input(text), restart() and focus() are what a rider can do.
+export function createHook({ state, text, input, restart, focus }) {
   return {
-    waiting: false, // the program waits for a line
-    waits: 0, // how many times `waiting` has turned true
-    ended: false, // the program has returned
-    question: null, // the name of the question that waits, while one does
+    get waiting() {
+      return state.waiting; // the program waits for a line
+    },
+    get waits() {
+      return state.waits; // how many times `waiting` has turned true
+    },
+    get ended() {
+      return state.ended; // the program has returned
+    },
+    get question() {
+      return state.question; // the name of the question that waits, while one does
+    },
+    get passes() {
+      return state.passes; // what the chart shows: the run's last two passes that wrote a table
+    },
     firstQuestionAt: null, // milliseconds from the start of the page's load to the first wait
     // Whether the page's HTML held the program's first text (true), or another that the
     // program's replaced (false); null until the program has first read.
     prerendered: null,
-    passes: [], // what the chart shows: the run's last two passes that wrote a table, oldest first
     chart: null, // the speed chart, once its script is read
     // What the console shows: the program's output and the echoed lines.
     text,

@@ -31,7 +31,16 @@ function openPage(window) {
 
   const consoleText = createConsoleText(consoleBox);
   const announcements = createAnnouncements(byId('announcements'));
+  const program = createProgram({
+    consoleText,
+    loaded: afterNextPaint(window).then(() => loadProgram(document)),
+    onFirstText: showFirstText,
+    onWait: startWaiting,
+    onPass: showPass,
+    onEnd: end,
+  });
   const tirvo = createHook({
+    state: program.state,
     text: consoleText.text,
     input: (text) => line.input(text),
     restart: () => start(),
@@ -48,9 +57,6 @@ function openPage(window) {
   typeIntoField(byId('top'), field);
 
   function startWaiting(asked) {
-    tirvo.waiting = true;
-    tirvo.waits += 1;
-    tirvo.question = asked ? asked.question : null;
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
     field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
@@ -76,8 +82,6 @@ function openPage(window) {
   }
 
   function showPass(pass) {
-    // A third pass replaces the older of the two.
-    tirvo.passes = tirvo.passes.slice(-1).concat([pass]);
     announcements.table(speedTableName(pass));
     chartButton.hidden = false;
     // The chart opens at the second wait, or here when answers typed ahead of it leave the
@@ -96,7 +100,6 @@ function openPage(window) {
     field.inputMode = 'text';
     field.setAttribute('aria-label', ENDED_LINE);
     announcements.say(ENDED_LINE);
-    tirvo.ended = true;
   }
 
   // What the console showed when the current run started: the run before's text, which stays
@@ -129,15 +132,6 @@ function openPage(window) {
     consoleBox.classList.remove('start');
   }
 
-  const program = createProgram({
-    consoleText,
-    tirvo,
-    loaded: afterNextPaint(window).then(() => loadProgram(document)),
-    onFirstText: showFirstText,
-    onWait: startWaiting,
-    onPass: showPass,
-    onEnd: end,
-  });
   // Whether the current run has been sent a line: its text is then more than a new run shows.
   let answered = false;
   const line = createLineDiscipline({
@@ -158,11 +152,6 @@ function openPage(window) {
   });
 
   function start() {
-    tirvo.waiting = false;
-    tirvo.ended = false;
-    tirvo.question = null;
-    tirvo.passes = [];
-    if (tirvo.chart) tirvo.chart.show(tirvo.passes);
     chartButton.hidden = true;
     shownBefore = consoleText.text().length;
     answered = false;
@@ -170,6 +159,8 @@ function openPage(window) {
     line.clear();
     answers.show(null);
     program.start();
+    // The new run has no pass yet.
+    if (tirvo.chart) tirvo.chart.show(tirvo.passes);
   }
 
   // A tap on the text (not a selection) gives the field focus.

@@ -6,8 +6,12 @@
 
 import { speedTableName } from './texts.js';
 
-// What send() queues for the end of the input (Ctrl-D on an empty line).
+// What send() queues for the end of the input (Ctrl-D on an empty line), and what a read takes
+// then.
 export const END_OF_INPUT = null;
+// A read's answer when it must wait: nothing is queued, or the page is to draw first. The program
+// then waits for tirvoAwait (see web/main.cpp).
+export const MUST_WAIT = 'wait';
 // The program's script beside the page.
 export const PROGRAM_SCRIPT = 'tirvo.js';
 // A run that has worked this long without waiting lets the page draw before it goes on.
@@ -37,13 +41,14 @@ export function loadProgram(document) {
   });
 }
 
-// `tirvo` is the page's hook, whose `waiting` and `question` follow the program's reads;
-// `loaded` a promise of the program's createTirvo. What a run writes before its first read goes
+// `loaded` is a promise of the program's createTirvo. What a run writes before its first read goes
 // to `onFirstText(text, figure)`, whole, with where its banners are, and what it writes after to
 // `consoleText`. The program's waits, passes and end go to `onWait(asked)`, `onPass(pass)` and
-// `onEnd()`; `asked` is what the dialogue last said it asks (see web/main.cpp), or null.
-export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait, onPass, onEnd }) {
+// `onEnd()`; `asked` is what the dialogue last said it asks (see web/main.cpp), or null. The run's
+// state is held here alone: `state` reads it, for the page's hook.
+export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass, onEnd }) {
   let run = null; // the current run's state; a restart leaves the old one to the collector
+  let waits = 0; // how many times a run has waited for a line, since the page opened
 
   // Starts a new run, leaving the one before to stop at its next read.
   function start() {
@@ -51,7 +56,7 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       queue: [], // lines sent and not yet read (Uint8Array), or END_OF_INPUT
       wake: null, // resolves the program's wait
       asked: null,
-      table: null, // the table of the pass that comes next
+      passes: [], // the last two passes that wrote a table, oldest first
       sliceStart: performance.now(),
       ended: false,
       firstText: '', // what the run wrote before its first read, until it is shown
@@ -82,11 +87,11 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
         else current.firstText += latin1(bytes);
       },
       tirvoTake(capacity) {
-        // The first read finds nothing: the program waits while its first text is shown.
-        if (!current.shown) return new Uint8Array(0);
-        if (current.queue.length === 0) return new Uint8Array(0);
-        // Nothing to read for a moment: the program's next read lets the page draw.
-        if (performance.now() - current.sliceStart > SLICE_MS) return new Uint8Array(0);
+        // The first read waits while the program's first text is shown.
+        if (!current.shown) return MUST_WAIT;
+        if (current.queue.length === 0) return MUST_WAIT;
+        // The run has worked long enough: it waits while the page draws.
+        if (performance.now() - current.sliceStart > SLICE_MS) return MUST_WAIT;
         const front = current.queue[0];
         if (front === END_OF_INPUT) {
           current.queue.shift();
@@ -124,6 +129,7 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
           }
           consoleText.render();
           current.wake = resolve;
+          waits += 1;
           onWait(current.asked);
         });
       },
@@ -134,14 +140,13 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       tirvoFigure(figure) {
         if (live()) current.figure = figure;
       },
-      tirvoTable(table) {
-        if (live()) current.table = table;
-      },
-      // The pass whose table, handed over just before it, ends the text.
-      tirvoPass(pass) {
+      // A pass whose table ends the text, handed over once, with the table: the table for the
+      // console, the rest for the chart.
+      tirvoPass({ table, ...pass }) {
         if (!live()) return;
-        if (current.table) consoleText.showTable({ ...current.table, name: speedTableName(pass) });
-        current.table = null;
+        consoleText.showTable({ ...table, name: speedTableName(pass) });
+        // A third pass replaces the older of the two.
+        current.passes = current.passes.slice(-1).concat([pass]);
         onPass(pass);
       },
       tirvoEnded() {
@@ -162,8 +167,6 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
       if (run.wake) {
         const wake = run.wake;
         run.wake = null;
-        tirvo.waiting = false;
-        tirvo.question = null;
         run.sliceStart = performance.now();
         wake();
       }
@@ -171,6 +174,24 @@ export function createProgram({ consoleText, tirvo, loaded, onFirstText, onWait,
     // The current run has returned: it reads no more.
     get ended() {
       return run.ended;
+    },
+    // The current run as the page's hook shows it (see hook.js).
+    state: {
+      get waiting() {
+        return run !== null && run.wake !== null;
+      },
+      get waits() {
+        return waits;
+      },
+      get question() {
+        return run !== null && run.wake !== null && run.asked ? run.asked.question : null;
+      },
+      get ended() {
+        return run !== null && run.ended;
+      },
+      get passes() {
+        return run === null ? [] : run.passes;
+      },
     },
   };
 }

@@ -16,7 +16,7 @@ import { FOLDER, controlled, openRecorded as openPage, serveGarage } from './gar
 import { waitFor } from './rider.js';
 import { serve } from './server.js';
 
-const PAGE_LIMIT = 120 * 1024; // the whole page, gzip -9, file by file
+const PAGE_LIMIT = 64 * 1024; // the whole page, gzip -9, file by file
 
 // The file's server, for the tests that count no request; a test that does has one of its own.
 let site;
@@ -233,7 +233,7 @@ contextTest(
 );
 
 // Every file the page ships, each compressed as a server would send it.
-test('the page, every file together, is within 120 KiB gzip -9', (t) => {
+test('the page, every file together, is within 64 KiB gzip -9', (t) => {
   const sizes = fs
     .readdirSync(pageDir)
     .map((name) => [

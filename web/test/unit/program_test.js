@@ -6,6 +6,7 @@ import { test } from 'node:test';
 
 import {
   END_OF_INPUT,
+  MUST_WAIT,
   PROGRAM_SCRIPT,
   createProgram,
   latin1,
@@ -42,8 +43,8 @@ const TABLE = { length: 4, names: ['1a'], rows: [{ head: '1', fields: ['2'] }] }
 const PASS = { gears: [{ name: '1a' }], rpms: [1000, 2000], title: 'p' };
 
 // The program as web/main.cpp runs the dialogue: its start screen and question, then for each
-// line read its echo in brackets and the question again; "p" writes a table and its pass, "q" a
-// pass alone; the end of input ends it. Each read takes at most `capacity` bytes and moves the
+// line read its echo in brackets and the question again; "p" writes a table and hands its pass
+// over, the table with it; the end of input ends it. Each read takes at most `capacity` bytes and moves the
 // clock `step` ms on. What it read is in `takes`, and its runs' page hooks in `runs`.
 function fakeProgram({ capacity = 4096, step = 0 } = {}) {
   const takes = [];
@@ -61,12 +62,12 @@ function fakeProgram({ capacity = 4096, step = 0 } = {}) {
         }
         const bytes = hooks.tirvoTake(capacity);
         if (bytes === null) return null;
-        if (bytes.length > 0) {
+        if (bytes === MUST_WAIT) {
+          await hooks.tirvoAwait();
+        } else {
           clock += step;
           takes.push(textOf(bytes));
           pending += textOf(bytes);
-        } else {
-          await hooks.tirvoAwait();
         }
       }
     }
@@ -77,10 +78,9 @@ function fakeProgram({ capacity = 4096, step = 0 } = {}) {
       const line = await readLine();
       if (line === null) break;
       if (line === 'p') {
-        hooks.tirvoTable(TABLE);
         write('tab\n');
+        hooks.tirvoPass({ ...PASS, table: TABLE });
       }
-      if (line === 'p' || line === 'q') hooks.tirvoPass(PASS);
       write(`<${line}>\nDenti? `);
     }
     hooks.tirvoEnded();
@@ -106,18 +106,11 @@ function glued(t, program, { loaded = Promise.resolve(program.createTirvo) } = {
     },
     showTable: (table) => told.push(['table', table]),
   };
-  const tirvo = { waiting: false, question: null };
   const glue = createProgram({
     consoleText,
-    tirvo,
     loaded,
     onFirstText: (text, figure) => told.push(['first', text, figure]),
-    onWait: (asked) => {
-      told.push(['wait', asked]);
-      // As the page does.
-      tirvo.waiting = true;
-      tirvo.question = asked.question;
-    },
+    onWait: (asked) => told.push(['wait', asked]),
     onPass: (pass) => told.push(['pass', pass]),
     onEnd: () => told.push(['end']),
   });
@@ -129,7 +122,7 @@ function glued(t, program, { loaded = Promise.resolve(program.createTirvo) } = {
     seen = told.length;
     return news;
   };
-  return { glue, tirvo, since, consoleText };
+  return { glue, tirvo: glue.state, since, consoleText };
 }
 
 const FIRST = [['first', 'MRD\n\nDenti? ', FIGURE], ['render'], ['wait', ASKED]];
@@ -161,18 +154,16 @@ test("a pass's table is handed to the console, named after the pass, before the 
   glue.start();
   await since();
   glue.send(bytesOf('p\n'));
-  glue.send(bytesOf('q\n'));
   const table = { ...TABLE, name: speedTableName(PASS) };
   assert.deepEqual(await since(), [
     ['show', 'tab\n'],
     ['table', table],
     ['pass', PASS],
     ['show', '<p>\nDenti? '],
-    ['pass', PASS],
-    ['show', '<q>\nDenti? '],
     ['render'],
     ['wait', ASKED],
   ]);
+  assert.deepEqual(glue.state.passes, [PASS]);
 });
 
 test('the end of input ends the run', async (t) => {
@@ -245,7 +236,7 @@ test('a run that has worked a slice long reads nothing until the page has drawn'
   const [hooks] = program.runs;
   glue.send(bytesOf('1\n'));
   clock += 16;
-  assert.equal(hooks.tirvoTake(10).length, 0);
+  assert.equal(hooks.tirvoTake(10), MUST_WAIT);
   await since();
   assert.deepEqual(program.takes, ['1\n']);
   glue.send(bytesOf('2\n'));
@@ -263,7 +254,7 @@ test('a read takes what was sent up to its capacity, line after line, in one sli
   glue.send(bytesOf('de\n'));
   assert.equal(textOf(hooks.tirvoTake(3)), 'abc');
   assert.equal(textOf(hooks.tirvoTake(3)), 'de\n');
-  assert.equal(hooks.tirvoTake(3).length, 0);
+  assert.equal(hooks.tirvoTake(3), MUST_WAIT);
 });
 
 test('a run replaced before its first text was shown shows nothing, ending or not', async (t) => {
@@ -296,8 +287,7 @@ test('a restart starts a new run, and the one before does nothing more', async (
   old.tirvoFigure({ begin: 1, end: 2, label: 'x' });
   old.tirvoWrite(bytesOf('old'));
   old.tirvoAsk({ ...ASKED, question: 'old' });
-  old.tirvoTable(TABLE);
-  old.tirvoPass(PASS);
+  old.tirvoPass({ ...PASS, table: TABLE });
   old.tirvoEnded();
   let woke = false;
   old.tirvoAwait().then(() => (woke = true));
