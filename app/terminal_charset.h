@@ -1,0 +1,43 @@
+#pragma once
+
+#include <streambuf>
+#include <string_view>
+
+namespace tirvo {
+
+// The program's texts are one byte a character, and the one byte outside ASCII is 0xE0, the
+// a-grave of the tyre question in ISO 8859-1. A file or a pipe gets that byte as it is; a
+// terminal gets the a-grave in the encoding it reads, which its rider's locale names.
+inline constexpr std::string_view program_a_grave = "\xE0";
+
+// The bytes that show an a-grave where the locale's encoding is `codeset`, as nl_langinfo(CODESET)
+// names it (in any case, with or without its dashes and underscores): UTF-8 where the encoding is
+// UTF-8 or says nothing beyond ASCII, the byte itself where the encoding is a single-byte one
+// with the a-grave at 0xE0, and elsewhere "a'", as the program writes every other accent.
+std::string_view a_grave_for_codeset(std::string_view codeset);
+
+// The bytes that standard output needs for an a-grave: the byte itself unless it is a terminal
+// whose encoding reads it otherwise. Each platform has its own (terminal_charset_posix.cpp,
+// terminal_charset_win32.cpp); the POSIX one is the only code of the program that reads its
+// environment, the locale, and only when standard output is a terminal.
+std::string_view a_grave_for_standard_output();
+
+// Writes to `target` what is written to it, each byte 0xE0 as `a_grave`.
+class a_grave_filter final : public std::streambuf {
+ public:
+  a_grave_filter(std::streambuf& target, std::string_view a_grave)
+      : target_(target), a_grave_(a_grave) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize size) override;
+  int_type overflow(int_type byte) override;
+  int sync() override { return target_.pubsync(); }
+
+ private:
+  bool write(const char* bytes, std::streamsize size) { return target_.sputn(bytes, size) == size; }
+
+  std::streambuf& target_;
+  std::string_view a_grave_;
+};
+
+}  // namespace tirvo
