@@ -61,25 +61,17 @@ std::string_view a_grave_for_codeset(std::string_view codeset) {
   return known != known_codesets.end() ? known->a_grave : ascii_a_grave;
 }
 
-std::streamsize a_grave_filter::xsputn(const char* text, std::streamsize size) {
-  const char* const end = text + size;
-  const char* run = text;
-  while (run != end) {
-    const char* const a_grave = std::find(run, end, program_a_grave[0]);
-    if (!write(run, a_grave - run)) return run - text;
-    if (a_grave == end) break;
-    if (!write(a_grave_.data(), static_cast<std::streamsize>(a_grave_.size()))) {
-      return a_grave - text;
-    }
-    run = a_grave + 1;
+void a_grave_sink::write(std::string_view bytes) {
+  if (a_grave_ == program_a_grave) {  // a file, a pipe, or a terminal that reads the byte itself
+    target_.write(bytes);
+    return;
   }
-  return size;
-}
-
-a_grave_filter::int_type a_grave_filter::overflow(int_type byte) {
-  if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
-  const char c = traits_type::to_char_type(byte);
-  return xsputn(&c, 1) == 1 ? byte : traits_type::eof();
+  for (std::size_t a_grave; (a_grave = bytes.find(program_a_grave)) != bytes.npos;) {
+    target_.write(bytes.substr(0, a_grave));
+    target_.write(a_grave_);
+    bytes.remove_prefix(a_grave + 1);
+  }
+  target_.write(bytes);
 }
 
 }  // namespace tirvo

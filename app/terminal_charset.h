@@ -1,7 +1,8 @@
 #pragma once
 
-#include <streambuf>
 #include <string_view>
+
+#include "dialogue/byte_stream.h"
 
 namespace tirvo {
 
@@ -22,21 +23,18 @@ std::string_view a_grave_for_codeset(std::string_view codeset);
 // environment, the locale, and only when standard output is a terminal.
 std::string_view a_grave_for_standard_output();
 
-// Writes to `target` what is written to it, each byte 0xE0 as `a_grave`.
-class a_grave_filter final : public std::streambuf {
+// A sink that writes to `target` what is written to it, each byte 0xE0 as `a_grave`: the step
+// between the dialogue and standard output.
+class a_grave_sink final : public byte_sink {
  public:
-  a_grave_filter(std::streambuf& target, std::string_view a_grave)
-      : target_(target), a_grave_(a_grave) {}
+  a_grave_sink(byte_sink& target, std::string_view a_grave) : target_(target), a_grave_(a_grave) {}
 
- protected:
-  std::streamsize xsputn(const char* text, std::streamsize size) override;
-  int_type overflow(int_type byte) override;
-  int sync() override { return target_.pubsync(); }
+  void write(std::string_view bytes) override;
+  void flush() override { target_.flush(); }
+  bool failed() const override { return target_.failed(); }
 
  private:
-  bool write(const char* bytes, std::streamsize size) { return target_.sputn(bytes, size) == size; }
-
-  std::streambuf& target_;
+  byte_sink& target_;
   std::string_view a_grave_;
 };
 

@@ -12,8 +12,6 @@
 namespace tirvo {
 namespace {
 
-using traits = std::istream::traits_type;
-
 bool is_white_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -88,21 +86,12 @@ class decimal {
 
 std::optional<char> console_reader::peek() {
   if (ended_) return std::nullopt;
-  traits::int_type c = traits::eof();
-  try {
-    c = input_.sgetc();
-  } catch (const std::ios_base::failure&) {
-    // Some libraries throw from the buffer when the input cannot be read at all (a closed or
-    // write-only descriptor, a directory); there is nothing more to read then.
-  }
-  if (traits::eq_int_type(c, traits::eof())) {
-    ended_ = true;
-    return std::nullopt;
-  }
-  return traits::to_char_type(c);
+  const std::optional<char> c = input_.peek();
+  ended_ = !c;
+  return c;
 }
 
-void console_reader::take() { input_.sbumpc(); }
+void console_reader::take() { input_.take(); }
 
 bool console_reader::skip_white_space() {
   for (std::optional<char> c = peek(); c; c = peek()) {

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <istream>
 #include <optional>
+
+#include "dialogue/byte_stream.h"
 
 namespace tirvo {
 
-// Reads the rider's answers from a character stream. Every read first skips white space (the six
+// Reads the rider's answers from a byte source. Every read first skips white space (the six
 // C-locale bytes: blank, \t, \n, \v, \f, \r), so empty lines are passed over; what follows the
 // item read stays queued for the next read. Once the end of input has been met it is never read
 // again, so a terminal's end-of-file key ends the dialogue instead of being waited past.
 class console_reader {
  public:
-  explicit console_reader(std::istream& in) : input_(*in.rdbuf()) {}
+  explicit console_reader(byte_source& in) : input_(in) {}
 
   struct number {
     enum class outcome { read, not_a_number, end_of_input };
@@ -40,7 +41,7 @@ class console_reader {
   void take();
   bool skip_white_space();  // false at the end of input
 
-  std::streambuf& input_;
+  byte_source& input_;
   bool ended_ = false;
 };
 

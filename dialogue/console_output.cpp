@@ -16,14 +16,14 @@ std::size_t padding(std::string_view item, int width) {
   return field > item.size() ? field - item.size() : 0;
 }
 
-void write_padded(std::ostream& out, std::string_view item, int width) {
+void write_padded(byte_sink& out, std::string_view item, int width) {
   static constexpr std::string_view blanks = "                                ";
   for (std::size_t pad = padding(item, width); pad > 0;) {
     const std::size_t chunk = std::min(pad, blanks.size());
-    out.write(blanks.data(), static_cast<std::streamsize>(chunk));
+    out.write(blanks.substr(0, chunk));
     pad -= chunk;
   }
-  out.write(item.data(), static_cast<std::streamsize>(item.size()));
+  out.write(item);
 }
 
 using integer_digits = std::array<char, 16>;
@@ -35,16 +35,16 @@ std::string_view format_integer(integer_digits& digits, int value) {
 
 }  // namespace
 
-void write_text(std::ostream& out, std::string_view text, int width) {
+void write_text(byte_sink& out, std::string_view text, int width) {
   write_padded(out, text, width);
 }
 
-void write_number(std::ostream& out, double value, int precision, int width) {
+void write_number(byte_sink& out, double value, int precision, int width) {
   number_digits digits;
   write_padded(out, format_general(digits, value, precision), width);
 }
 
-void write_integer(std::ostream& out, int value, int width) {
+void write_integer(byte_sink& out, int value, int width) {
   integer_digits digits;
   write_padded(out, format_integer(digits, value), width);
 }
@@ -65,12 +65,12 @@ std::string integer_field(int value, int width) {
   return text_field(format_integer(digits, value), width);
 }
 
-void write_line_end(std::ostream& out) {
+void write_line_end(byte_sink& out) {
   out.put('\n');
   out.flush();
 }
 
-void write_line_ends(std::ostream& out, int count) {
+void write_line_ends(byte_sink& out, int count) {
   for (int i = 0; i < count; ++i) write_line_end(out);
 }
 

@@ -19,10 +19,10 @@ namespace {
 // questions, so the input counts as ended and the dialogue winds up instead of waiting.
 class console {
  public:
-  console(std::istream& in, std::ostream& out, const question_observer& asked)
+  console(byte_source& in, byte_sink& out, const question_observer& asked)
       : reader_(in), out_(out), asked_(asked) {}
 
-  std::ostream& out() { return out_; }
+  byte_sink& out() { return out_; }
 
   console_reader::number read_number(question asking) {
     prepare_read(asking);
@@ -39,12 +39,12 @@ class console {
  private:
   void prepare_read(question asking) {
     out_.flush();
-    if (!out_) reader_.end_input();
+    if (out_.failed()) reader_.end_input();
     if (asked_) asked_(asking);
   }
 
   console_reader reader_;
-  std::ostream& out_;
+  byte_sink& out_;
   const question_observer& asked_;
 };
 
@@ -72,7 +72,7 @@ pass_end ending_without(const console_reader::number& count) {
 }
 
 pass_end run_pass(console& con, const pass_observer& observer) {
-  std::ostream& out = con.out();
+  byte_sink& out = con.out();
   write_line_ends(out, 2);
   const console_reader::number pinion =
       ask_tooth_count(con, texts::pinion_question, question::pinion_teeth);
@@ -125,7 +125,7 @@ bool ask_go_on(console& con) {
 }
 
 void close_dialogue(console& con) {
-  std::ostream& out = con.out();
+  byte_sink& out = con.out();
   write_line_end(out);
   write_text(out, texts::first_closing_note);
   write_line_end(out);
@@ -143,7 +143,7 @@ void close_dialogue(console& con) {
 
 }  // namespace
 
-void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer,
+void run_dialogue(byte_source& in, byte_sink& out, const pass_observer& observer,
                   const question_observer& asked) {
   print_start_screen(out);
   console con(in, out, asked);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <istream>
-#include <ostream>
 #include <span>
 
+#include "dialogue/byte_stream.h"
 #include "gearing/gearing_model.h"
 
 namespace tirvo {
@@ -38,7 +37,7 @@ inline constexpr char quit_answer = 'q';
 
 // The whole conversation with the rider: the start screen, the calculation passes while the rider
 // answers "s", the closing notes and the final wait.
-void run_dialogue(std::istream& in, std::ostream& out, const pass_observer& observer = nullptr,
+void run_dialogue(byte_source& in, byte_sink& out, const pass_observer& observer = nullptr,
                   const question_observer& asked = nullptr);
 
 }  // namespace tirvo

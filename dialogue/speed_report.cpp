@@ -67,7 +67,7 @@ static_assert(std::all_of(gear_columns.begin(), gear_columns.end(), [](const gea
          longest_joined;
 }));
 
-void write_joined(std::ostream& out, std::string_view name, std::string_view after, int width = 0) {
+void write_joined(byte_sink& out, std::string_view name, std::string_view after, int width = 0) {
   std::array<char, longest_joined> joined;
   char* end = std::copy(name.begin(), name.end(), joined.data());
   end = std::copy(after.begin(), after.end(), end);
@@ -85,8 +85,8 @@ std::string speed_text(const gear_line& line, std::int32_t engine_rpm, int width
 
 }  // namespace
 
-void print_ratio_listing(std::ostream& out, const primary_drive& drive,
-                         const gearbox_layout& layout, std::span<const gear_line> lines) {
+void print_ratio_listing(byte_sink& out, const primary_drive& drive, const gearbox_layout& layout,
+                         std::span<const gear_line> lines) {
   assert(lines.size() == layout.gears.size());
   write_text(out, texts::drive_echo);
   write_text(out, drive_text(drive));
@@ -102,7 +102,7 @@ void print_ratio_listing(std::ostream& out, const primary_drive& drive,
   write_line_end(out);
 }
 
-void print_speed_table(std::ostream& out, const gearbox_layout& layout,
+void print_speed_table(byte_sink& out, const gearbox_layout& layout,
                        std::span<const gear_line> lines) {
   assert(lines.size() == layout.gears.size() && lines.size() <= most_gears);
   write_line_end(out);

@@ -1,22 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "dialogue/byte_stream.h"
 #include "gearing/gearing_model.h"
 
 namespace tirvo {
 
 // The echo of the primary drive and the overall ratio of every gear.
-void print_ratio_listing(std::ostream& out, const primary_drive& drive,
-                         const gearbox_layout& layout, std::span<const gear_line> lines);
+void print_ratio_listing(byte_sink& out, const primary_drive& drive, const gearbox_layout& layout,
+                         std::span<const gear_line> lines);
 
 // The road speed of every gear at each of the table's engine speeds, under a header of the gears'
 // names.
-void print_speed_table(std::ostream& out, const gearbox_layout& layout,
+void print_speed_table(byte_sink& out, const gearbox_layout& layout,
                        std::span<const gear_line> lines);
 
 // What the table shows, for another view of the same pass, a chart for instance.

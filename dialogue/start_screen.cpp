@@ -86,7 +86,7 @@ std::string banner_row(const banner& b, std::string_view content) {
   return row;
 }
 
-void write_banner(std::ostream& out, const banner& b, std::string_view word) {
+void write_banner(byte_sink& out, const banner& b, std::string_view word) {
   for (std::size_t row = 0; row < glyph{}.size(); ++row) {
     std::string content;
     for (const char letter : word) {
@@ -99,7 +99,7 @@ void write_banner(std::ostream& out, const banner& b, std::string_view word) {
 
 }  // namespace
 
-void print_start_screen(std::ostream& out) {
+void print_start_screen(byte_sink& out) {
   write_line_ends(out, blank_lines_between_blocks);
   write_banner(out, mark, texts::maker_mark);
   write_line_end(out);

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 namespace tirvo {
 namespace {
 
 using outcome = console_reader::number::outcome;
-
-std::string rest_of(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct number_case {
   std::string input;
@@ -37,7 +32,7 @@ class ReadNumber : public testing::TestWithParam<number_case> {};
 
 TEST_P(ReadNumber, TakesTheLongestRunThatCanContinueANumber) {
   const number_case& c = GetParam();
-  std::istringstream in(c.input);
+  string_source in(c.input);
   console_reader reader(in);
   const console_reader::number n = reader.read_number();
   EXPECT_EQ(n.result, c.expected);
@@ -45,7 +40,7 @@ TEST_P(ReadNumber, TakesTheLongestRunThatCanContinueANumber) {
     EXPECT_EQ(n.value, c.value);
     EXPECT_EQ(std::signbit(n.value), std::signbit(c.value));
   }
-  EXPECT_EQ(rest_of(in), c.rest);
+  EXPECT_EQ(in.rest(), c.rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,16 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"1.797693134862315808e308", outcome::not_a_number, 0, ""}));
 
 TEST(ReadNumber, ReadsAMillionDigitsWhole) {
-  std::istringstream in("1" + std::string(1'000'000, '0') + "e-999999 x");
+  string_source in("1" + std::string(1'000'000, '0') + "e-999999 x");
   console_reader reader(in);
   const console_reader::number n = reader.read_number();
   EXPECT_EQ(n.result, outcome::read);
   EXPECT_EQ(n.value, 10.0);
-  EXPECT_EQ(rest_of(in), " x");
+  EXPECT_EQ(in.rest(), " x");
 }
 
 TEST(ReadAnswer, TakesOneCharacterAfterWhiteSpace) {
-  std::istringstream in(std::string(" \n\t4\n0c\xff\xe0\0\n", 10));
+  string_source in(std::string(" \n\t4\n0c\xff\xe0\0\n", 10));
   console_reader reader(in);
   EXPECT_EQ(reader.read_answer(), '4');
   EXPECT_EQ(reader.read_answer(), '0');
@@ -187,13 +182,13 @@ TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
       {"\n65", "65"},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
+    string_source in(c.input);
     console_reader reader(in);
     reader.discard_line();
-    EXPECT_EQ(rest_of(in), c.rest) << testing::PrintToString(c.input);
+    EXPECT_EQ(in.rest(), c.rest) << testing::PrintToString(c.input);
   }
 
-  std::istringstream last("no newline");
+  string_source last("no newline");
   console_reader at_end(last);
   at_end.discard_line();
   EXPECT_EQ(at_end.read_answer(), std::nullopt);
@@ -201,22 +196,20 @@ TEST(DiscardLine, DropsTheRestOfTheLineWithItsNewline) {
 
 // A terminal reports the end of input once and then takes input again; the reader must not read
 // past it.
-class input_after_end : public std::streambuf {
- protected:
-  int_type underflow() override {
-    if (calls_++ == 0) return traits_type::eof();
-    setg(text_, text_, text_ + 2);
-    return traits_type::to_int_type(text_[0]);
+class input_after_end : public byte_source {
+ public:
+  std::optional<char> peek() override {
+    if (peeks_++ == 0) return std::nullopt;
+    return 's';
   }
+  void take() override {}
 
  private:
-  int calls_ = 0;
-  char text_[2] = {'s', '\n'};
+  int peeks_ = 0;
 };
 
 TEST(ReadAnswer, NeverReadsPastTheEndOfInput) {
-  input_after_end buffer;
-  std::istream in(&buffer);
+  input_after_end in;
   console_reader reader(in);
   EXPECT_EQ(reader.read_answer(), std::nullopt);
   EXPECT_EQ(reader.read_answer(), std::nullopt);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "dialogue/number_text.h"
 
 namespace tirvo {
 namespace {
@@ -21,7 +25,8 @@ struct number_case {
   }
 };
 
-// A locale that writes 1234.5 as "1.2.3.4,5" if asked: the rider's locale never changes a digit.
+// A global locale that writes 1234.5 as "1.2.3.4,5" if asked: the rider's locale never changes a
+// digit.
 class comma_decimal_point : public std::numpunct<char> {
  protected:
   char do_decimal_point() const override { return ','; }
@@ -29,12 +34,22 @@ class comma_decimal_point : public std::numpunct<char> {
   std::string do_grouping() const override { return "\1"; }
 };
 
+class comma_locale {
+ public:
+  comma_locale()
+      : previous_(std::locale::global(std::locale(std::locale(), new comma_decimal_point))) {}
+  ~comma_locale() { std::locale::global(previous_); }
+
+ private:
+  std::locale previous_;
+};
+
 class WriteNumber : public testing::TestWithParam<number_case> {};
 
 TEST_P(WriteNumber, WritesGeneralNotationAsPrintfDoes) {
   const number_case& c = GetParam();
-  std::ostringstream out;
-  out.imbue(std::locale(out.getloc(), new comma_decimal_point));
+  const comma_locale comma;
+  string_sink out;
   write_number(out, c.value, c.precision, c.width);
   EXPECT_EQ(out.str(), c.written);
 }
@@ -73,20 +88,79 @@ INSTANTIATE_TEST_SUITE_P(FieldWidths, WriteNumber,
                                          number_case{9.7077922077922061, 6, 4, "9.70779"},
                                          number_case{13100.4, 3, 4, "1.31e+04"}));
 
-// A field as a string is what the stream gets for it, padding and all.
-TEST(Fields, AreWhatTheStreamIsWritten) {
+// A fixed sequence of 64-bit numbers, the same on every platform (splitmix64).
+class number_sequence {
+ public:
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_ = 26;
+};
+
+// The numbers the listing and the table are made of are written by integer arithmetic of the
+// program's own; every one of them must come out as the library writes it, at every precision:
+// any double from 1 to 2^53, the ties between two texts, integers and the powers of ten and
+// their neighbours, where a carry moves the exponent.
+TEST(WriteNumber, WritesByIntegersAsTheLibraryDoes) {
+  number_sequence sequence;
+  std::vector<double> values{1.0, 0x1p53 - 1, 2.8148541, 13100.4, 999.5, 0.9999999999999999};
+  for (int i = 0; i < 600; ++i) {
+    const std::uint64_t bits = sequence.next();
+    const double fraction = 1.0 + static_cast<double>(bits >> 11) * 0x1p-53;
+    values.push_back(std::ldexp(fraction, static_cast<int>(bits % 53)));
+    // n + 1/2, 1/4, 1/8 or 3/8: ties at the precisions that end at one of those places.
+    const double whole = static_cast<double>(sequence.next() % 10'000'000 + 1);
+    values.push_back(whole + std::ldexp(static_cast<double>(1 + 2 * (bits % 2)), -1 - i % 3));
+  }
+  for (double power = 1; power < 1e16; power *= 10) {
+    for (const double v : {power - 1, power, power + 1, power * 0.95, power * 9.5}) {
+      values.push_back(v);
+    }
+  }
+
+  int by_integers = 0;
+  int cases = 0;
+  for (const double value : values) {
+    for (const double signed_value : {value, -value}) {
+      for (int precision = 1; precision <= 17; ++precision) {
+        number_digits ours;
+        number_digits library;
+        ++cases;
+        const std::optional<std::string_view> text = integer_general(ours, signed_value, precision);
+        if (!text) continue;
+        ++by_integers;
+        ASSERT_EQ(*text, library_general(library, signed_value, precision))
+            << std::hexfloat << signed_value << " at precision " << precision;
+      }
+    }
+  }
+  // Most of these are written by integers; a pass's table always is.
+  EXPECT_GT(by_integers, cases / 2);
+  number_digits digits;
+  EXPECT_TRUE(integer_general(digits, 2.8148541, 3));
+  EXPECT_TRUE(integer_general(digits, 13100.4, 3));
+  EXPECT_FALSE(integer_general(digits, 0.5, 3));
+}
+
+// A field as a string is what the sink gets for it, padding and all.
+TEST(Fields, AreWhatTheSinkIsWritten) {
   const auto written = [](auto write) {
-    std::ostringstream out;
+    string_sink out;
     write(out);
     return out.str();
   };
   for (const int width : {0, 3, 8, 14}) {
     EXPECT_EQ(text_field("Prima", width),
-              written([&](std::ostream& out) { write_text(out, "Prima", width); }));
+              written([&](byte_sink& out) { write_text(out, "Prima", width); }));
     EXPECT_EQ(integer_field(12000, width),
-              written([&](std::ostream& out) { write_integer(out, 12000, width); }));
+              written([&](byte_sink& out) { write_integer(out, 12000, width); }));
     EXPECT_EQ(number_field(13100.4, 3, width),
-              written([&](std::ostream& out) { write_number(out, 13100.4, 3, width); }));
+              written([&](byte_sink& out) { write_number(out, 13100.4, 3, width); }));
   }
   EXPECT_EQ(number_field(2.8148541, 3, 10), "      2.81");
 }

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
-#include <streambuf>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,31 +19,34 @@ namespace tirvo {
 namespace {
 
 std::string run(const std::string& input) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  string_source in(input);
+  string_sink out;
   run_dialogue(in, out);
   return out.str();
 }
 
-// Hands out its text one character per refill and counts the refills: each is a character the
-// reader fetched, so a reader that looks at a character twice, or seeks back, shows in the count.
-class counting_input : public std::streambuf {
+// Hands out its text a character at a time and counts the fetches, a peek that finds nothing
+// held: each is a character the reader asked for anew, so a reader that drops a character it had
+// looked at and asks for it again, or reads past the end of input, shows in the count.
+class counting_input : public byte_source {
  public:
   explicit counting_input(std::string text) : text_(std::move(text)) {}
-  std::size_t refills = 0;
+  std::size_t fetches = 0;
 
- protected:
-  int_type underflow() override {
-    ++refills;
-    if (next_ == text_.size()) return traits_type::eof();
-    char* at = text_.data() + next_++;
-    setg(at, at, at + 1);
-    return traits_type::to_int_type(*at);
+  std::optional<char> peek() override {
+    if (!held_) {
+      ++fetches;
+      if (next_ == text_.size()) return std::nullopt;
+      held_ = text_[next_++];
+    }
+    return held_;
   }
+  void take() override { held_.reset(); }
 
  private:
   std::string text_;
   std::size_t next_ = 0;
+  std::optional<char> held_;
 };
 
 // Input of a million characters is read like its short equivalent, each character once and in
@@ -65,43 +67,41 @@ TEST(Dialogue, ReadsHugeInputLikeItsShortEquivalent) {
        "7e\ns " + pass},
   };
   for (const auto& c : cases) {
-    counting_input buffer(c.input);
-    std::istream in(&buffer);
-    std::ostringstream out;
+    counting_input in(c.input);
+    string_sink out;
     allocation_count::bytes = 0;
     allocation_count::counting = true;
     run_dialogue(in, out);
     allocation_count::counting = false;
     EXPECT_EQ(out.str(), run(c.equivalent)) << c.what;
     // Every character once, and the end of input once.
-    EXPECT_LE(buffer.refills, c.input.size() + 1) << c.what;
+    EXPECT_LE(in.fetches, c.input.size() + 1) << c.what;
     // The output of one pass, a few kilobytes, and the reader's bounded digits.
     EXPECT_LT(allocation_count::bytes, 64u * 1024) << c.what;
   }
 }
 
 // Counts the flushes that have something to write: each is one write to the console.
-class write_counter : public std::stringbuf {
+class write_counter : public byte_sink {
  public:
   int writes = 0;
 
- protected:
-  int sync() override {
-    if (str().size() > written_) ++writes;
-    written_ = str().size();
-    return 0;
+  void write(std::string_view bytes) override { pending_ += bytes.size(); }
+  void flush() override {
+    if (pending_ > 0) ++writes;
+    pending_ = 0;
   }
+  bool failed() const override { return false; }
 
  private:
-  std::size_t written_ = 0;
+  std::size_t pending_ = 0;
 };
 
 int writes_for(const std::string& input) {
-  std::istringstream in(input);
-  write_counter counter;
-  std::ostream out(&counter);
+  string_source in(input);
+  write_counter out;
   run_dialogue(in, out);
-  return counter.writes;
+  return out.writes;
 }
 
 // Every line end written on its own is flushed, and so is each question before its read; nothing
@@ -114,14 +114,22 @@ TEST(Dialogue, FlushesOncePerLineEndAndQuestion) {
   EXPECT_EQ(writes_for("0 65 s 0 65 n q\n") - writes_for("0 65 n q\n"), 9);
 }
 
-// The output stream failing ends the dialogue at its next read instead of waiting for input that
+// A sink whose writes have failed.
+class failed_sink : public byte_sink {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {}
+  bool failed() const override { return true; }
+};
+
+// The output failing ends the dialogue at its next read instead of waiting for input that
 // answers questions nobody can see.
 TEST(Dialogue, StopsReadingWhenTheOutputFails) {
-  std::istringstream in("14 65 4 0 s 14 65 4 0 s\n");
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
+  const std::string input = "14 65 4 0 s 14 65 4 0 s\n";
+  string_source in(input);
+  failed_sink out;
   run_dialogue(in, out);
-  EXPECT_EQ(in.tellg(), 0);
+  EXPECT_EQ(in.rest(), input);
 }
 
 // The observer hears of every pass that writes a table, with what the table was made from, and
@@ -136,8 +144,8 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
     std::vector<gear_line> lines;
   };
   std::vector<seen> passes;
-  std::istringstream in(input);
-  std::ostringstream out;
+  string_source in(input);
+  string_sink out;
   run_dialogue(in, out, [&](const computed_pass& pass) {
     passes.push_back({pass.drive, pass.layout.code, pass.tyre.code,
                       std::vector<gear_line>(pass.lines.begin(), pass.lines.end())});
@@ -196,8 +204,8 @@ TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
       {"", {pinion_teeth, final_wait}},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
-    std::ostringstream out;
+    string_source in(c.input);
+    string_sink out;
     std::vector<question> asked;
     run_dialogue(in, out, nullptr, [&](question q) {
       asked.push_back(q);
@@ -237,9 +245,9 @@ TEST(Texts, NameEveryAnswerTheTablesAccept) {
 TEST(Dialogue, EndsOnTheAnswersAViewOffers) {
   using enum question;
   const std::string pass = "14\n65\n4\n0\n";
-  std::istringstream in(pass + go_on_answer + '\n' + pass + stop_answer + '\n' + quit_answer +
-                        '\n' + pass);
-  std::ostringstream out;
+  string_source in(pass + go_on_answer + '\n' + pass + stop_answer + '\n' + quit_answer + '\n' +
+                   pass);
+  string_sink out;
   std::vector<question> asked;
   run_dialogue(in, out, nullptr, [&](question q) { asked.push_back(q); });
   const std::vector<question> one_pass{pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on};

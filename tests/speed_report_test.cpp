@@ -23,9 +23,9 @@ struct report {
 report write_report(primary_drive drive, char layout_code, char tyre_code) {
   const gearbox_layout& layout = layout_of(layout_code);
   const auto lines = compute_gear_lines(drive, layout, tyre_of(tyre_code));
-  std::ostringstream listing;
+  string_sink listing;
   print_ratio_listing(listing, drive, layout, lines);
-  std::ostringstream table;
+  string_sink table;
   print_speed_table(table, layout, lines);
   report result{listing.str(), {}};
   std::istringstream split(table.str());

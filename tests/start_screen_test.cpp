@@ -14,16 +14,16 @@
 namespace tirvo {
 namespace {
 
-// Counts the flushes: a line end written on its own is flushed, a newline inside a text is not.
-class counting_buffer : public std::stringbuf {
+// Keeps the text and counts the flushes: a line end written on its own is flushed, a newline
+// inside a text is not.
+class counting_sink : public byte_sink {
  public:
+  std::string text;
   int flushes = 0;
 
- protected:
-  int sync() override {
-    ++flushes;
-    return 0;
-  }
+  void write(std::string_view bytes) override { text.append(bytes); }
+  void flush() override { ++flushes; }
+  bool failed() const override { return false; }
 };
 
 struct screen {
@@ -33,10 +33,9 @@ struct screen {
 };
 
 screen write_screen() {
-  counting_buffer buffer;
-  std::ostream out(&buffer);
+  counting_sink out;
   print_start_screen(out);
-  screen s{buffer.str(), buffer.flushes, {}};
+  screen s{out.text, out.flushes, {}};
   std::istringstream split(s.text);
   for (std::string line; std::getline(split, line);) s.lines.push_back(line);
   return s;

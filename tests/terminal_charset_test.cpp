@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "dialogue/byte_stream.h"
 
 namespace tirvo {
 namespace {
@@ -56,46 +55,37 @@ TEST(AGraveForCodeset, WritesWhatTheEncodingReadsAsTheLetter) {
   }
 }
 
-// A buffer that takes `room` bytes and then fails, as a full device does.
-class full_buffer : public std::streambuf {
+// Fails at its first write, as a full device does.
+class full_sink final : public byte_sink {
  public:
-  explicit full_buffer(std::streamsize room) : room_(room) {}
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize size) override {
-    const std::streamsize taken = std::min(size, room_);
-    room_ -= taken;
-    return taken;
-  }
-  int_type overflow(int_type byte) override {
-    return xsputn(nullptr, 1) == 1 ? byte : traits_type::eof();
-  }
+  void write(std::string_view bytes) override { failed_ = failed_ || !bytes.empty(); }
+  void flush() override {}
+  bool failed() const override { return failed_; }
 
  private:
-  std::streamsize room_;
+  bool failed_ = false;
 };
 
-TEST(AGraveFilter, WritesEachAGraveAsTheTerminalReadsIt) {
+TEST(AGraveSink, WritesEachAGraveAsTheTerminalReadsIt) {
   for (const std::string_view a_grave : {utf8, apostrophe, program_a_grave}) {
-    std::stringbuf target;
-    a_grave_filter filter(target, a_grave);
-    std::ostream out(&filter);
-    out << "velocit\xE0 " << '\xE0' << "\xE0\xE0";
-    out.put('\xE0').put('x').flush();
-    EXPECT_TRUE(out.good());
+    string_sink target;
+    a_grave_sink sink(target, a_grave);
+    for (const std::string_view part : {"velocit\xE0 ", "\xE0", "\xE0\xE0x", "", "\xE0"}) {
+      sink.write(part);
+    }
+    sink.put('\xE0');
     const std::string a(a_grave);
-    EXPECT_EQ(target.str(), "velocit" + a + " " + a + a + a + a + "x");
+    EXPECT_EQ(target.str(), "velocit" + a + " " + a + a + a + "x" + a + a);
+    EXPECT_FALSE(sink.failed());
   }
 }
 
-TEST(AGraveFilter, FailsWhereItsTargetFails) {
-  // Room for "velocit" and one byte of the two of an a-grave; then for nothing.
-  for (const std::streamsize room : {8, 0}) {
-    full_buffer target(room);
-    a_grave_filter filter(target, utf8);
-    std::ostream out(&filter);
-    out << "velocit\xE0";
-    EXPECT_TRUE(out.bad()) << "room for " << room;
+TEST(AGraveSink, FailsWhereItsTargetFails) {
+  for (const std::string_view a_grave : {utf8, program_a_grave}) {
+    full_sink target;
+    a_grave_sink sink(target, a_grave);
+    sink.write("\xE0");
+    EXPECT_TRUE(sink.failed());
   }
 }
 

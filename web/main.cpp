@@ -1,19 +1,17 @@
-// The page's entry point: the dialogue talks to the page (web/page/program.js) through two
-// stream buffers, as app/main.cpp hands it the console's standard streams. The page shows the
-// output as text and owns the line discipline; these buffers only move bytes. Besides, the page
-// is told which question waits, with the answers it offers, what each tabled pass computed, and
-// where in the text the start screen's banners and each speed table are, with what they show,
-// so that a narrow screen can show them as a figure and a table.
+// The page's entry point: the dialogue talks to the page (web/page/program.js) through a byte
+// sink and a byte source, as app/main.cpp hands it the console's standard streams. The page shows
+// the output as text and owns the line discipline; the sink and the source only move bytes.
+// Besides, the page is told which question waits, with the answers it offers, what each tabled pass
+// computed, and where in the text the start screen's banners and each speed table are, with what
+// they show, so that a narrow screen can show them as a figure and a table.
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <istream>
-#include <ostream>
+#include <optional>
 #include <span>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,68 +123,52 @@ EM_JS(void, hand_pass,
         });
       });
 
-// --- the streams
-
-// Keeps what is written.
-class kept_output : public std::streambuf {
- public:
-  const std::string& kept() const { return kept_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-      kept_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    kept_.append(bytes, static_cast<std::size_t>(count));
-    return count;
-  }
-
-  std::string kept_;
-};
+// --- the bytes
 
 // Keeps what is written until the dialogue flushes, so the page shows at each moment what a
 // console would.
-class page_output : public kept_output {
- protected:
-  int sync() override {
-    if (!kept_.empty()) {
-      hand_to_page(kept_.data(), static_cast<int>(kept_.size()));
-      kept_.clear();
-    }
-    return 0;
+class page_output final : public tirvo::byte_sink {
+ public:
+  void write(std::string_view bytes) override { kept_.append(bytes); }
+  void flush() override {
+    if (kept_.empty()) return;
+    hand_to_page(kept_.data(), static_cast<int>(kept_.size()));
+    kept_.clear();
   }
+  bool failed() const override { return false; }
+
+ private:
+  std::string kept_;
 };
 
 // The bytes that `print` writes.
 template <typename Print>
 std::string written_by(Print print) {
-  kept_output kept;
-  std::ostream out(&kept);
-  print(out);
-  return kept.kept();
+  tirvo::string_sink kept;
+  print(kept);
+  return kept.str();
 }
 
 // Hands the dialogue what the rider has sent, and waits only when nothing is queued: answers
 // typed ahead are read without waiting, as at a console.
-class page_input : public std::streambuf {
- protected:
-  int_type underflow() override {
-    for (;;) {
+class page_input final : public tirvo::byte_source {
+ public:
+  std::optional<char> peek() override {
+    while (next_ == end_) {
       const int count = take_from_page(buffer_.data(), static_cast<int>(buffer_.size()));
-      if (count < 0) return traits_type::eof();
-      if (count > 0) {
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
-        return traits_type::to_int_type(buffer_[0]);
-      }
-      await_page();
+      if (count < 0) return std::nullopt;
+      next_ = 0;
+      end_ = static_cast<std::size_t>(count);
+      if (count == 0) await_page();
     }
+    return buffer_[next_];
   }
+  void take() override { ++next_; }
 
  private:
   std::array<char, 4096> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 // --- what the page is told of the dialogue
@@ -288,7 +270,7 @@ void tell_pass(const tirvo::computed_pass& pass) {
 // header stays a line of text): the names, and each row's fields as the table writes them.
 void tell_table(const tirvo::computed_pass& pass) {
   const std::string table = written_by(
-      [&](std::ostream& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
+      [&](tirvo::byte_sink& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
   const std::size_t header = std::min(table.find_first_not_of('\n'), table.size());
   std::string names;
   for (const tirvo::layout_gear& gear : pass.layout.gears) {
@@ -325,10 +307,8 @@ void tell_figure() {
 
 int main() {
   install_text_reader();
-  page_output output;
-  page_input input;
-  std::ostream out(&output);
-  std::istream in(&input);
+  page_output out;
+  page_input in;
   tell_figure();
   // The page's text ends with the table when the page hears of it.
   const auto tell = [&](const tirvo::computed_pass& pass) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -27,7 +26,7 @@ namespace {
 
 const std::string& start_screen() {
   static const std::string text = [] {
-    std::ostringstream out;
+    tirvo::string_sink out;
     tirvo::print_start_screen(out);
     return out.str();
   }();
@@ -41,7 +40,7 @@ const std::string& table_start() {
     std::string common;
     for (const tirvo::gearbox_layout& layout : tirvo::gearbox_layout_table()) {
       const auto lines = tirvo::compute_gear_lines({1, 1}, layout, tirvo::tyre_size_table()[0]);
-      std::ostringstream out;
+      tirvo::string_sink out;
       tirvo::print_speed_table(out, layout, lines);
       const std::string table = out.str();
       if (common.empty()) common = table.substr(0, table.find('\n', 1));
@@ -98,8 +97,8 @@ void check_tables(std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::ostringstream out;
+  tirvo::string_source in(std::string(reinterpret_cast<const char*>(data), size));
+  tirvo::string_sink out;
   tirvo::run_dialogue(in, out);
   const std::string output = out.str();
 
