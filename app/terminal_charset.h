@@ -12,9 +12,10 @@ namespace tirvo {
 inline constexpr std::string_view program_a_grave = "\xE0";
 
 // The bytes that show an a-grave where the locale's encoding is `codeset`, as nl_langinfo(CODESET)
-// names it (in any case, with or without its dashes and underscores): UTF-8 where the encoding is
-// UTF-8 or says nothing beyond ASCII, the byte itself where the encoding is a single-byte one
-// with the a-grave at 0xE0, and elsewhere "a'", as the program writes every other accent.
+// names it (in either case, with or without dashes, underscores and dots; windows-1252 as
+// cp1252): UTF-8 where the encoding is UTF-8 or says nothing beyond ASCII, the byte itself where
+// the encoding is a single-byte one with the a-grave at 0xE0, and elsewhere "a'", as the program
+// writes every other accent.
 std::string_view a_grave_for_codeset(std::string_view codeset);
 
 // The bytes that standard output needs for an a-grave: the byte itself unless it is a terminal
