@@ -19,9 +19,9 @@ inline constexpr std::string_view program_a_grave = "\xE0";
 std::string_view a_grave_for_codeset(std::string_view codeset);
 
 // The bytes that standard output needs for an a-grave: the byte itself unless it is a terminal
-// whose encoding reads it otherwise. Each platform has its own (terminal_charset_posix.cpp,
-// terminal_charset_win32.cpp); the POSIX one is the only code of the program that reads its
-// environment, the locale, and only when standard output is a terminal.
+// whose encoding reads it otherwise. The build picks terminal_charset_posix.cpp, the only code of
+// the program that reads its environment, the locale, and only when standard output is a
+// terminal, or on Windows and in WebAssembly terminal_charset_as_is.cpp.
 std::string_view a_grave_for_standard_output();
 
 // A sink that writes to `target` what is written to it, each byte 0xE0 as `a_grave`: the step
