@@ -153,8 +153,8 @@ class AtATerminal(unittest.TestCase):
     def test_the_end_of_file_key_ends_the_program_at_every_question(self):
         # A terminal hands the program Ctrl-D once, as a read of nothing, and the next read waits
         # again: a reader that read on after it would wait for ever.
-        answers = ((b"14\r", BELL_QUESTION), (b"65\r", GEARBOX_QUESTION), (b"i\r", TYRE_QUESTION_IN_UTF8),
-                   (b"0\r", GO_ON_QUESTION))
+        answers = ((b"14\r", BELL_QUESTION), (b"65\r", GEARBOX_QUESTION),
+                   (b"i\r", TYRE_QUESTION_IN_UTF8), (b"0\r", GO_ON_QUESTION))
         for answered in range(len(answers) + 1):
             with self.subTest(after=b"".join(typed for typed, _ in answers[:answered])):
                 term = Terminal()
@@ -166,7 +166,6 @@ class AtATerminal(unittest.TestCase):
                 term.type(b"\x04")  # Ctrl-D at the start of a line: the end of input
                 term.wait_for(EXIT_PROMPT)
                 self.assertEqual(term.exit_status(), 0)
-
 
 
 class TheAGrave(unittest.TestCase):
@@ -181,17 +180,29 @@ class TheAGrave(unittest.TestCase):
         # The locale's sources and localedef come with Debian's package `locales`, which
         # tools/setup.sh installs; the locale goes into a folder of its own, found through LOCPATH,
         # so making it needs no root.
-        made = subprocess.run(
-            ["localedef", "-i", "it_IT", "-f", "ISO-8859-1",
-             os.path.join(cls.locales, cls.LATIN_1)],
-            capture_output=True, text=True) if shutil.which("localedef") else None
-        cls.latin_1_missing = (
-            "localedef is missing" if made is None else
-            f"localedef failed: {made.stderr.strip()}" if made.returncode != 0 else None)
+        if not shutil.which("localedef"):
+            cls.latin_1_missing = "localedef is missing"
+            return
+        made = subprocess.run(["localedef", "-i", "it_IT", "-f", "ISO-8859-1",
+                               os.path.join(cls.locales, cls.LATIN_1)],
+                              capture_output=True, text=True)
+        cls.latin_1_missing = made.returncode and f"localedef failed: {made.stderr.strip()}"
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.locales)
+
+    def environment(self, name):
+        if name != self.LATIN_1:
+            return environment_with_locale(name)
+        if self.latin_1_missing:
+            if os.environ.get("CI"):
+                self.fail(f"no {name} locale: {self.latin_1_missing}")
+            message = (f"SKIPPED: no {name} locale ({self.latin_1_missing}; "
+                       "bash tools/setup.sh installs the package locales)")
+            print(message, file=sys.stderr)
+            self.skipTest(message)
+        return environment_with_locale(name, self.locales)
 
     def test_at_a_terminal_as_its_locale_reads_it_and_to_a_pipe_as_the_byte(self):
         # The locale, whether a terminal is there, and the encoding its bytes are read in.
@@ -199,17 +210,7 @@ class TheAGrave(unittest.TestCase):
                  (self.LATIN_1, True, "latin-1"), ("C.UTF-8", False, "latin-1"))
         for name, at_a_terminal, encoding in cases:
             with self.subTest(locale=name, terminal=at_a_terminal):
-                locale_path = None
-                if name == self.LATIN_1:
-                    if self.latin_1_missing:
-                        if os.environ.get("CI"):
-                            self.fail(f"no {name} locale: {self.latin_1_missing}")
-                        message = f"SKIPPED: no {name} locale ({self.latin_1_missing}; " \
-                                  "bash tools/setup.sh installs the package locales)"
-                        print(message, file=sys.stderr)
-                        self.skipTest(message)
-                    locale_path = self.locales
-                env = environment_with_locale(name, locale_path)
+                env = self.environment(name)
                 if at_a_terminal:
                     term = Terminal(env)
                     self.addCleanup(term.close)
@@ -219,8 +220,9 @@ class TheAGrave(unittest.TestCase):
                 else:
                     written = subprocess.run([PROGRAM], input=b"14 65 i 0 n q\n", env=env,
                                              capture_output=True, timeout=10).stdout
-                    expected = transcript_output("pass_layout_i_typed_ahead")
-                    before, after = expected.split(b"@TIRVO_VERSION@")
+                    # Every byte as the transcript, whose version line is a placeholder.
+                    before, after = transcript_output("pass_layout_i_typed_ahead").split(
+                        b"@TIRVO_VERSION@")
                     self.assertTrue(written.startswith(before) and written.endswith(after))
                 self.assertIn(TYRE_QUESTION.decode("latin-1"), written.decode(encoding))
                 # The session's only letter beyond ASCII, and no byte that is none in the encoding.
