@@ -62,10 +62,6 @@ std::string_view a_grave_for_codeset(std::string_view codeset) {
 }
 
 void a_grave_sink::write(std::string_view bytes) {
-  if (a_grave_ == program_a_grave) {  // a file, a pipe, or a terminal that reads the byte itself
-    target_.write(bytes);
-    return;
-  }
   for (std::size_t a_grave; (a_grave = bytes.find(program_a_grave)) != bytes.npos;) {
     target_.write(bytes.substr(0, a_grave));
     target_.write(a_grave_);
