@@ -1,4 +1,5 @@
-// Outside Windows a terminal shows the bytes as its own encoding says, and nothing is switched.
+// Outside Windows there is no console code page to switch: a terminal gets the a-grave in the
+// encoding of its rider's locale (terminal_charset_posix.cpp).
 #include "app/console_code_page.h"
 
 namespace tirvo {

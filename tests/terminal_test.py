@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Drives the built program the way a person does: at a real (pseudo-)terminal, and with
-standard output that fails or is closed early. The program's texts come from dialogue/texts.h,
-what a pass writes from a transcript.
+"""Drives the built program the way a person does: at a real (pseudo-)terminal, under the
+locales a rider's terminal has, and with standard output that fails or is closed early. The
+program's texts come from dialogue/texts.h, what a pass writes from a transcript.
 
 Usage: terminal_test.py path/to/tirvo
 """
@@ -10,9 +10,11 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -42,7 +44,9 @@ TEXTS = program_texts()
 PINION_QUESTION = TEXTS["pinion_question"]
 BELL_QUESTION = TEXTS["bell_question"]
 GEARBOX_QUESTION = TEXTS["gearbox_question"]
-TYRE_QUESTION = TEXTS["tyre_question"]
+TYRE_QUESTION = TEXTS["tyre_question"]  # the program's own bytes, its a-grave 0xE0
+# As a terminal gets it under a UTF-8 locale or the C locale.
+TYRE_QUESTION_IN_UTF8 = TYRE_QUESTION.decode("latin-1").encode()
 GO_ON_QUESTION = TEXTS["go_on_question"]
 EXIT_PROMPT = TEXTS["exit_prompt"]
 WRITE_FAILURE = TEXTS["write_failure"]
@@ -51,14 +55,25 @@ _OUTPUT = transcript_output("pass_layout_i_typed_ahead")
 PASS_14_65_I_0 = _OUTPUT[_OUTPUT.index(TEXTS["drive_echo"]):_OUTPUT.index(GO_ON_QUESTION)]
 
 
-class Terminal:
-    """The program on the slave side of a pseudo-terminal; the test types on the master side."""
+def environment_with_locale(name, locale_path=None):
+    """This process's environment with `name` as every category of the locale."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith("LC_") and key not in ("LANG", "LANGUAGE", "LOCPATH")}
+    env["LC_ALL"] = name
+    if locale_path:
+        env["LOCPATH"] = locale_path
+    return env
 
-    def __init__(self):
+
+class Terminal:
+    """The program on the slave side of a pseudo-terminal; the test types on the master side. Its
+    locale is the C locale unless `env` says otherwise."""
+
+    def __init__(self, env=None):
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             try:
-                os.execv(PROGRAM, [PROGRAM])
+                os.execve(PROGRAM, [PROGRAM], env or environment_with_locale("C"))
             finally:
                 os._exit(127)
         self.screen = b""
@@ -122,7 +137,7 @@ class AtATerminal(unittest.TestCase):
         term.type(b"65\r")
         term.wait_for(GEARBOX_QUESTION)
         term.type(b"i\r")
-        term.wait_for(TYRE_QUESTION)
+        term.wait_for(TYRE_QUESTION_IN_UTF8)
         term.type(b"0\r")
         term.wait_for(GO_ON_QUESTION)
         # The terminal ends each line it shows in CR LF.
@@ -138,8 +153,8 @@ class AtATerminal(unittest.TestCase):
     def test_the_end_of_file_key_ends_the_program_at_every_question(self):
         # A terminal hands the program Ctrl-D once, as a read of nothing, and the next read waits
         # again: a reader that read on after it would wait for ever.
-        answers = ((b"14\r", BELL_QUESTION), (b"65\r", GEARBOX_QUESTION), (b"i\r", TYRE_QUESTION),
-                   (b"0\r", GO_ON_QUESTION))
+        answers = ((b"14\r", BELL_QUESTION), (b"65\r", GEARBOX_QUESTION),
+                   (b"i\r", TYRE_QUESTION_IN_UTF8), (b"0\r", GO_ON_QUESTION))
         for answered in range(len(answers) + 1):
             with self.subTest(after=b"".join(typed for typed, _ in answers[:answered])):
                 term = Terminal()
@@ -151,6 +166,67 @@ class AtATerminal(unittest.TestCase):
                 term.type(b"\x04")  # Ctrl-D at the start of a line: the end of input
                 term.wait_for(EXIT_PROMPT)
                 self.assertEqual(term.exit_status(), 0)
+
+
+class TheAGrave(unittest.TestCase):
+    """The tyre question's a-grave, written as the terminal's locale reads it, and as the program's
+    own byte 0xE0 to a pipe whatever the locale."""
+
+    LATIN_1 = "it_IT.ISO-8859-1"  # made by localedef where the system has no such locale
+
+    @classmethod
+    def setUpClass(cls):
+        cls.locales = tempfile.mkdtemp(prefix="tirvo-locales-")
+        # The locale's sources and localedef come with Debian's package `locales`, which
+        # tools/setup.sh installs; the locale goes into a folder of its own, found through LOCPATH,
+        # so making it needs no root.
+        if not shutil.which("localedef"):
+            cls.latin_1_missing = "localedef is missing"
+            return
+        made = subprocess.run(["localedef", "-i", "it_IT", "-f", "ISO-8859-1",
+                               os.path.join(cls.locales, cls.LATIN_1)],
+                              capture_output=True, text=True)
+        cls.latin_1_missing = made.returncode and f"localedef failed: {made.stderr.strip()}"
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.locales)
+
+    def environment(self, name):
+        if name != self.LATIN_1:
+            return environment_with_locale(name)
+        if self.latin_1_missing:
+            if os.environ.get("CI"):
+                self.fail(f"no {name} locale: {self.latin_1_missing}")
+            message = (f"SKIPPED: no {name} locale ({self.latin_1_missing}; "
+                       "bash tools/setup.sh installs the package locales)")
+            print(message, file=sys.stderr)
+            self.skipTest(message)
+        return environment_with_locale(name, self.locales)
+
+    def test_at_a_terminal_as_its_locale_reads_it_and_to_a_pipe_as_the_byte(self):
+        # The locale, whether a terminal is there, and the encoding its bytes are read in.
+        cases = (("C.UTF-8", True, "utf-8"), ("C", True, "utf-8"), ("POSIX", True, "utf-8"),
+                 (self.LATIN_1, True, "latin-1"), ("C.UTF-8", False, "latin-1"))
+        for name, at_a_terminal, encoding in cases:
+            with self.subTest(locale=name, terminal=at_a_terminal):
+                env = self.environment(name)
+                if at_a_terminal:
+                    term = Terminal(env)
+                    self.addCleanup(term.close)
+                    term.type(b"14 65 i 0 n q\r")
+                    self.assertEqual(term.exit_status(), 0)
+                    written = term.read_for(1)  # up to the end, which comes at once
+                else:
+                    written = subprocess.run([PROGRAM], input=b"14 65 i 0 n q\n", env=env,
+                                             capture_output=True, timeout=10).stdout
+                    # Every byte as the transcript, whose version line is a placeholder.
+                    before, after = transcript_output("pass_layout_i_typed_ahead").split(
+                        b"@TIRVO_VERSION@")
+                    self.assertTrue(written.startswith(before) and written.endswith(after))
+                self.assertIn(TYRE_QUESTION.decode("latin-1"), written.decode(encoding))
+                # The session's only letter beyond ASCII, and no byte that is none in the encoding.
+                self.assertEqual({c for c in written.decode(encoding) if ord(c) > 127}, {"\xe0"})
 
 
 class WhenTheOutputFails(unittest.TestCase):

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any is missing, plus any named as arguments.
-# Runs apt-get as root, through sudo when needed.
+# Installs the Debian packages the build needs, if any is missing, plus any named as arguments:
+# locales holds the sources from which the terminal test makes an ISO 8859-1 locale with
+# localedef. Runs apt-get as root, through sudo when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
-packages=(cmake make g++ libgtest-dev python3 "$@")
+packages=(cmake make g++ libgtest-dev python3 locales "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
