@@ -197,9 +197,10 @@ function createLayout(sink, blockLines) {
   return {
     line,
     // Shows the text from `from` to `to` as the piece `make(lines)` gives for its lines, if it
-    // gives one. Views come in the order of the text.
-    expect(from, to, make) {
-      views.push({ from, to, make });
+    // gives one, as tall as `height(lines)` lines off screen (as its lines without one). Views
+    // come in the order of the text.
+    expect(from, to, make, height) {
+      views.push({ from, to, make, height });
     },
     // Makes full the blocks that take no more lines: all of them, or with `tail` those before the
     // last block-lines' worth.
@@ -268,10 +269,10 @@ export function staticMarkup(text, { views = [], blockLines = Infinity } = {}) {
     () => blockLines,
   );
   for (const view of views) {
-    const { from, to, make } = view.figure
+    const { from, to, make, height } = view.figure
       ? figureView(view.figure, 0)
       : tableView(view.table, view.end);
-    layout.expect(from, to, make);
+    layout.expect(from, to, make, height);
   }
   const parts = text.split('\n');
   let at = 0;
@@ -348,13 +349,13 @@ export function createConsoleText(box) {
     // spell `label`.
     showFigure(figureSeen) {
       const view = figureView(figureSeen, length);
-      layout.expect(view.from, view.to, view.make);
+      layout.expect(view.from, view.to, view.make, view.height);
     },
     // A speed table is the last `table.length` characters shown: `table.names` its gears' names,
     // `table.rows` each row's {head, fields} as the table writes them, `table.name` its name.
     showTable(table) {
       const view = tableView(table, length);
-      layout.expect(view.from, view.to, view.make);
+      layout.expect(view.from, view.to, view.make, view.height);
     },
     // Puts what was shown since the last time on the page.
     render() {

@@ -266,7 +266,8 @@ test('the figure and the tables are shown in their order, each once', () => {
     ['p full', 'figure full', 'p full', 'table full', 'p full', 'table', 'p'],
   );
   assert.equal(markup.children[1].getAttribute('style'), '--columns: 8; --lead: 2; --lines: 4');
-  assert.equal(markup.children[3].getAttribute('style'), '--lines: 6');
+  // The table's six lines of text are four on the page: its names, its rows, the line under them.
+  assert.equal(markup.children[3].getAttribute('style'), '--lines: 4');
   assert.equal(markup.children[4].textContent, 'Ancora\n\n');
   // A figure that starts inside a line is no figure, and the table after it is a table.
   const stale = [{ figure: { ...FIGURE, begin: FIGURE.begin + 1 } }, views[1]];
