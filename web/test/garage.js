@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { after, before } from 'node:test';
 
 import { WAIT_TIMEOUT, openPage, serve } from './browser.js';
 import { consoleProgram, engine, pageDir } from './feature.js';
@@ -21,6 +22,18 @@ export const serveGarage = (options = {}) =>
     pages: { '/blank': '<!DOCTYPE html><title>-</title>' },
     ...options,
   });
+
+// The garage served for the tests of a file: `site` (serveGarage's) and its page's `url`, set
+// before the first test, and the server closed after the last.
+export function servedGarage() {
+  const garage = {};
+  before(async () => {
+    garage.site = await serveGarage();
+    garage.url = garage.site.url;
+  });
+  after(() => garage.site?.close());
+  return garage;
+}
 
 // The link of the page at `url` that carries `answers`.
 export const linkOf = (url, answers) => url + '#a=' + answers.map(encodeURIComponent).join(',');

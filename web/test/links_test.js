@@ -5,7 +5,6 @@
 // sheet. Usage: see feature.js (with CONSOLE_PROGRAM).
 
 import assert from 'node:assert/strict';
-import { after, before } from 'node:test';
 
 import { LINK_COPIED } from '../page/texts.js';
 import { contextTest, engine } from './feature.js';
@@ -14,24 +13,18 @@ import {
   consoleOutput,
   linkOf,
   openRecorded as openPage,
-  serveGarage,
+  servedGarage,
   typedText,
 } from './garage.js';
 import { frame, setupsOf as setups, typeAnswers, waitFor } from './rider.js';
 
-let site;
-let url;
-before(async () => {
-  site = await serveGarage();
-  url = site.url;
-});
-after(() => site?.close());
+const garage = servedGarage();
 
-const link = (answers) => linkOf(url, answers);
+const link = (answers) => linkOf(garage.url, answers);
 
 // What the page shows at its first question, opened with no setup.
 async function firstScreen(context) {
-  const { page } = await openPage(context, url);
+  const { page } = await openPage(context, garage.url);
   const text = await page.evaluate(() => tirvo.text());
   await page.close();
   return text;
@@ -76,7 +69,7 @@ contextTest(
 contextTest(
   'a link with two passes shows the text and the passes of its answers typed',
   async (context) => {
-    const typed = await openPage(context, url);
+    const typed = await openPage(context, garage.url);
     await typeAnswers(typed.page, TWO_PASSES);
     const expected = await typed.page.evaluate(() => ({
       text: tirvo.text(),
@@ -131,7 +124,7 @@ for (const [what, fragment] of Object.entries(NOT_SETUPS)) {
     `a fragment that is not a typable setup (${what}) is ignored: the page starts as usual`,
     async (context) => {
       const first = await firstScreen(context);
-      const { page, problems } = await openPage(context, url + fragment);
+      const { page, problems } = await openPage(context, garage.url + fragment);
       await settle(page);
       const seen = await page.evaluate(() => ({ text: tirvo.text(), waits: tirvo.waits }));
       assert.equal(seen.waits, 1, 'the program was answered');
@@ -152,13 +145,13 @@ contextTest(
     ];
     const readable = engine.features.includes('clipboardPermission');
     if (readable) {
-      await context.overridePermissions(site.origin, [
+      await context.overridePermissions(garage.site.origin, [
         'clipboard-read',
         'clipboard-write',
         'clipboard-sanitized-write',
       ]);
     }
-    const { page, problems } = await openPage(context, url);
+    const { page, problems } = await openPage(context, garage.url);
     // Where the browser has no share sheet; a phone's is checked below.
     await page.evaluate(() => delete Navigator.prototype.share);
     assert.equal(

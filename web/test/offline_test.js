@@ -7,25 +7,25 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import zlib from 'node:zlib';
 
 import { fileUrl, needs, waitForWaits } from './browser.js';
 import { browser, contextTest, engine, pageDir, version } from './feature.js';
-import { FOLDER, controlled, openRecorded as openPage, serveGarage } from './garage.js';
+import {
+  FOLDER,
+  controlled,
+  openRecorded as openPage,
+  serveGarage,
+  servedGarage,
+} from './garage.js';
 import { waitFor } from './rider.js';
 import { serve } from './server.js';
 
 const PAGE_LIMIT = 64 * 1024; // the whole page, gzip -9, file by file
 
 // The file's server, for the tests that count no request; a test that does has one of its own.
-let site;
-let url;
-before(async () => {
-  site = await serveGarage();
-  url = site.url;
-});
-after(() => site?.close());
+const garage = servedGarage();
 
 // `body` with a server of its own, closed after it.
 async function withServer(body) {
@@ -50,14 +50,14 @@ test(
   'served: Chromium finds the page installable, its icons PNGs of their sizes',
   needs(engine, 'installability'),
   async () => {
-    const { page, problems } = await openPage(browser, url);
+    const { page, problems } = await openPage(browser, garage.url);
     try {
       // The page offers installing once its first question is on screen.
       await waitFor(page, () => document.querySelector('link[rel="manifest"]') !== null);
       const session = await page.createCDPSession();
       const manifest = await session.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
-      assert.equal(manifest.url, url + 'manifest.webmanifest');
+      assert.equal(manifest.url, garage.url + 'manifest.webmanifest');
       const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
       const { icons, lang } = JSON.parse(manifest.data);
@@ -77,10 +77,10 @@ contextTest(
   async (context) => {
     // Caches the worker finds when it first activates: an older release of the page in this
     // folder, which goes, and what other pages of the host keep, which stay.
-    const older = `tirvo-0.9 ${url}`;
-    const others = ['tirvo-0.9 ' + site.origin + '/elsewhere/', 'some-other-page'];
+    const older = `tirvo-0.9 ${garage.url}`;
+    const others = ['tirvo-0.9 ' + garage.site.origin + '/elsewhere/', 'some-other-page'];
     const blank = await context.newPage();
-    await blank.goto(site.origin + '/blank');
+    await blank.goto(garage.site.origin + '/blank');
     await blank.evaluate(
       async (names) => {
         for (const name of names) await (await caches.open(name)).put('/blank', new Response('x'));
@@ -89,7 +89,7 @@ contextTest(
     );
     await blank.close();
 
-    const { page, problems } = await openPage(context, url);
+    const { page, problems } = await openPage(context, garage.url);
     await controlled(page);
     const kept = await page.evaluate(async () => {
       const names = await caches.keys();
@@ -101,7 +101,7 @@ contextTest(
       }
       return contents;
     });
-    const current = `tirvo-${version()} ${url}`;
+    const current = `tirvo-${version()} ${garage.url}`;
     assert.deepEqual(
       Object.keys(kept).sort(),
       [current, ...others].sort(),
@@ -110,7 +110,7 @@ contextTest(
     const files = fs.readdirSync(pageDir).filter((name) => name !== 'sw.js');
     assert.deepEqual(
       kept[current],
-      files.map((name) => url + name).sort(),
+      files.map((name) => garage.url + name).sort(),
       'the cache holds every file of the page',
     );
     assert.deepEqual(problems, []);

@@ -8,11 +8,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before } from 'node:test';
 
 import { unavailable } from './skip.js';
 import { contextTest, engine } from './feature.js';
-import { TWO_PASSES, openRecorded as openPage, serveGarage } from './garage.js';
+import { TWO_PASSES, openRecorded as openPage, servedGarage } from './garage.js';
 import { speedTables } from './tables.js';
 
 try {
@@ -21,20 +20,14 @@ try {
   unavailable('no pdftotext', `bash tools/setup.sh ${engine.package} poppler-utils`);
 }
 
-let site;
-let url;
-before(async () => {
-  site = await serveGarage();
-  url = site.url;
-});
-after(() => site?.close());
+const garage = servedGarage();
 
 const words = (text) => text.trim().split(/\s+/).join(' ');
 
 // The page of two passes, opened from their link.
 async function openTwoPasses(context) {
   const answers = TWO_PASSES;
-  const opened = await openPage(context, url + '#a=' + answers.join(','), {
+  const opened = await openPage(context, garage.url + '#a=' + answers.join(','), {
     waits: answers.length + 1,
   });
   return opened;
