@@ -1,13 +1,11 @@
 #include "dialogue/console_input.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "dialogue/number_text.h"
+#include "decimal/nearest_double.h"
 
 namespace tirvo {
 namespace {
@@ -22,9 +20,8 @@ bool is_sign(char c) { return c == '+' || c == '-'; }
 
 bool is_exponent_letter(char c) { return c == 'e' || c == 'E'; }
 
-// A decimal number as typed, held in bounded space however many digits it has. Past the first
-// 800 significant digits only whether a dropped digit was non-zero can matter for the nearest
-// double (its halfway points have at most 768 significant digits), so that is all that is kept.
+// A decimal number as typed, held in bounded space however many digits it has: its deciding
+// digits, and past them only whether a dropped one was not zero.
 class decimal {
  public:
   bool negative = false;
@@ -35,7 +32,7 @@ class decimal {
       if (after_point) --scale_;
       return;
     }
-    if (digits_.size() < kept_digits) {
+    if (digits_.size() < deciding_digits) {
       digits_.push_back(digit);
       if (after_point) --scale_;
     } else {
@@ -52,28 +49,19 @@ class decimal {
   // become zero.
   std::optional<double> value() const {
     if (digits_.empty()) return negative ? -0.0 : 0.0;
-    std::string text = digits_;
     std::int64_t power = scale_ + (negative_exponent ? -exponent_ : exponent_);
+    double magnitude = 0;
     if (dropped_nonzero_) {  // anything between this digit string and the next one
-      text.push_back('1');
-      --power;
+      magnitude = nearest_double(digits_ + '1', power - 1);
+    } else {
+      magnitude = nearest_double(digits_, power);
     }
-    // The power of ten of the leading digit; far beyond a double's range either way.
-    const std::int64_t magnitude = power + static_cast<std::int64_t>(text.size()) - 1;
-    if (magnitude > 400 || magnitude < -400) return std::nullopt;
-
-    text.push_back('e');
-    std::array<char, 24> power_digits;
-    const auto written =
-        std::to_chars(power_digits.data(), power_digits.data() + power_digits.size(), power);
-    text.append(power_digits.data(), written.ptr);
-    const std::optional<double> value = nearest_double(text);
-    if (!value || !std::isfinite(*value) || *value == 0.0) return std::nullopt;
-    return negative ? -*value : *value;
+    if (std::isinf(magnitude) || magnitude == 0.0) return std::nullopt;
+    return negative ? -magnitude : magnitude;
   }
 
  private:
-  static constexpr std::size_t kept_digits = 800;
+  // Far beyond any power of ten that a double reaches, however many digits come before it.
   static constexpr std::int64_t exponent_limit = 1'000'000'000'000;
 
   std::string digits_;  // the significant digits, no leading zeros

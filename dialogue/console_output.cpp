@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "dialogue/number_text.h"
+#include "decimal/general_notation.h"
 
 namespace tirvo {
 

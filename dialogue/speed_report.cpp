@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "dialogue/console_output.h"
-#include "dialogue/number_text.h"
+#include "decimal/general_notation.h"
 #include "dialogue/texts.h"
 
 namespace tirvo {

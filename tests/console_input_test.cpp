@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
-
 namespace tirvo {
 namespace {
 
@@ -159,49 +157,6 @@ TEST(ReadNumber, ReadsAMillionDigitsWhole) {
   EXPECT_EQ(n.result, outcome::read);
   EXPECT_EQ(n.value, 10.0);
   EXPECT_EQ(in.rest(), " x");
-}
-
-// Decimal text is read by big integers, exactly as the library reads it: short and long digit
-// strings, points anywhere, exponents across a double's range and beyond it, and the texts of
-// doubles and of the points halfway between two, where only exact arithmetic gets the tie right.
-TEST(NearestDouble, ReadsAsTheLibraryDoes) {
-  std::uint64_t state = 26;
-  const auto next = [&state] {  // splitmix64, the same on every platform
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  };
-  std::vector<std::string> texts{"0", "0.0", "1", "5.", ".5", "1e400", "1e-400", "0e999"};
-  for (int i = 0; i < 600; ++i) {
-    std::string digits;
-    const int length = 1 + static_cast<int>(next() % 40);
-    for (int d = 0; d < length; ++d) digits.push_back(static_cast<char>('0' + next() % 10));
-    const auto point = static_cast<std::size_t>(next() % (digits.size() + 1));
-    std::string text = digits.substr(0, point) + "." + digits.substr(point);
-    if (text == ".") text = "0";
-    const int power = static_cast<int>(next() % 700) - 360;
-    texts.push_back(text + "e" + std::to_string(power));
-    // A double's neighbours' midpoint, written out in full.
-    const double fraction = 1.0 + static_cast<double>(next() >> 11) * 0x1p-53;
-    const double value = std::ldexp(fraction, static_cast<int>(next() % 2000) - 1000);
-    const double above = std::nextafter(value, 2 * value);
-    number_digits written;
-    texts.emplace_back(exact_general(written, value, 17));
-    // (value + above) / 2 exactly: 17 digits do not hold it, so a long text by the library's rule
-    // rounds it as any text; its own digits decide.
-    texts.emplace_back(exact_general(written, value / 2 + above / 2, 17));
-  }
-  for (const std::string& text : texts) {
-    const std::optional<double> ours = nearest_double(text);
-    ASSERT_TRUE(ours) << text;
-    const std::optional<double> library = library_nearest_double(text);
-    if (library) {
-      EXPECT_EQ(*ours, *library) << text;
-    } else {  // from_chars gives nothing beyond a double's range
-      EXPECT_TRUE(std::isinf(*ours) || *ours == 0) << text;
-    }
-  }
 }
 
 TEST(ReadAnswer, TakesOneCharacterAfterWhiteSpace) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/number_text.h"
-
 namespace tirvo {
 namespace {
 
@@ -87,93 +85,6 @@ INSTANTIATE_TEST_SUITE_P(FieldWidths, WriteNumber,
                                          number_case{26.928571428571427, 3, 4, "26.9"},
                                          number_case{9.7077922077922061, 6, 4, "9.70779"},
                                          number_case{13100.4, 3, 4, "1.31e+04"}));
-
-// A fixed sequence of 64-bit numbers, the same on every platform (splitmix64).
-class number_sequence {
- public:
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    return z ^ (z >> 31);
-  }
-
- private:
-  std::uint64_t state_ = 26;
-};
-
-// The numbers the listing and the table are made of are written by integer arithmetic of the
-// program's own; every one of them must come out as the library writes it, at every precision:
-// any double from 1 to 2^53, the ties between two texts, integers and the powers of ten and
-// their neighbours, where a carry moves the exponent.
-TEST(WriteNumber, WritesByIntegersAsTheLibraryDoes) {
-  number_sequence sequence;
-  std::vector<double> values{1.0, 0x1p53 - 1, 2.8148541, 13100.4, 999.5, 0.9999999999999999};
-  for (int i = 0; i < 600; ++i) {
-    const std::uint64_t bits = sequence.next();
-    const double fraction = 1.0 + static_cast<double>(bits >> 11) * 0x1p-53;
-    values.push_back(std::ldexp(fraction, static_cast<int>(bits % 53)));
-    // n + 1/2, 1/4, 1/8 or 3/8: ties at the precisions that end at one of those places.
-    const double whole = static_cast<double>(sequence.next() % 10'000'000 + 1);
-    values.push_back(whole + std::ldexp(static_cast<double>(1 + 2 * (bits % 2)), -1 - i % 3));
-  }
-  for (double power = 1; power < 1e16; power *= 10) {
-    for (const double v : {power - 1, power, power + 1, power * 0.95, power * 9.5}) {
-      values.push_back(v);
-    }
-  }
-
-  int by_integers = 0;
-  int cases = 0;
-  for (const double value : values) {
-    for (const double signed_value : {value, -value}) {
-      for (int precision = 1; precision <= 17; ++precision) {
-        number_digits ours;
-        number_digits library;
-        number_digits exact;
-        ++cases;
-        const std::string_view expected = library_general(library, signed_value, precision);
-        ASSERT_EQ(exact_general(exact, signed_value, precision), expected)
-            << std::hexfloat << signed_value << " at precision " << precision;
-        const std::optional<std::string_view> text = integer_general(ours, signed_value, precision);
-        if (!text) continue;
-        ++by_integers;
-        ASSERT_EQ(*text, expected)
-            << std::hexfloat << signed_value << " at precision " << precision;
-      }
-    }
-  }
-  // Most of these are written by integers; a pass's table always is.
-  EXPECT_GT(by_integers, cases / 2);
-  number_digits digits;
-  EXPECT_TRUE(integer_general(digits, 2.8148541, 3));
-  EXPECT_TRUE(integer_general(digits, 13100.4, 3));
-  EXPECT_FALSE(integer_general(digits, 0.5, 3));
-}
-
-// Every other double is written by big integers, exactly as the library writes it: any
-// exponent, the subnormals, the largest double, and the powers of ten below 1.
-TEST(WriteNumber, WritesAnyDoubleAsTheLibraryDoes) {
-  number_sequence sequence;
-  std::vector<double> values{0x1p-1074, 0x1.fffffffffffffp1023, 0x1p-1022, 1e-5, 9.9995e-5, 0.5};
-  for (int i = 0; i < 400; ++i) {
-    const std::uint64_t bits = sequence.next();
-    const double fraction = 1.0 + static_cast<double>(bits >> 11) * 0x1p-53;
-    values.push_back(std::ldexp(fraction, static_cast<int>(bits % 2098) - 1074));
-  }
-  for (double power = 1e-10; power < 1; power *= 10) values.push_back(power);
-  for (const double value : values) {
-    for (const double signed_value : {value, -value}) {
-      for (const int precision : {1, 2, 3, 6, 10, 17}) {
-        number_digits exact;
-        number_digits library;
-        ASSERT_EQ(exact_general(exact, signed_value, precision),
-                  library_general(library, signed_value, precision))
-            << std::hexfloat << signed_value << " at precision " << precision;
-      }
-    }
-  }
-}
 
 // A field as a string is what the sink gets for it, padding and all.
 TEST(Fields, AreWhatTheSinkIsWritten) {

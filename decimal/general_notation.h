@@ -2,82 +2,29 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <system_error>
-#include <version>
 
-// Numbers to and from decimal text, always by the C locale's rules whatever the user's: "." is the
-// decimal point and digits are never grouped. The program's own, exact, with integers only: the
-// same digits on every platform, and none of the library's formatted input and output in the
-// program (in the page's WebAssembly they were half of its code). The library's conversions
-// below are what the tests hold them to.
+// A double in general notation (printf's %g) by the C locale's rules, whatever the user's: "."
+// is the decimal point and digits are never grouped. Exact, with integers only: the digits are
+// those of the value rounded to the precision, a tie to the even digit, on every platform.
 namespace tirvo {
 
-// Room for any double in general notation at any precision the program writes.
-using number_digits = std::array<char, 64>;
+// The precisions the writer takes, in significant digits: 17 tell every double from its
+// neighbours.
+inline constexpr int least_precision = 1;
+inline constexpr int greatest_precision = 17;
 
-// The double nearest to `text`, a decimal number such as "14.5" or "145e-1" with no sign, a tie
-// to the even double; none when the text is not a whole number. Beyond a double's range the
-// result is infinite or zero. (number_text.cpp)
-std::optional<double> nearest_double(const std::string& text);
+// Room for any double in general notation at any of those precisions: a sign, 17 digits, a
+// point, and "e-308", or four zeros after "0." in fixed notation.
+using number_digits = std::array<char, 32>;
 
-// `value` in general notation (printf's %g) with `precision` significant digits, 1 to 17, made in
-// `digits`, which the result views; exact, by big integers. (number_text.cpp)
+// `value` in general notation with `precision` significant digits, made in `digits`, which the
+// result views; by big integers. A precision outside the writer's is taken as the nearest within
+// it. Infinities and NaNs are written "inf", "-inf" and "nan". (general_notation.cpp)
 std::string_view exact_general(number_digits& digits, double value, int precision);
-
-// --- the library's conversions, for the tests
-
-#if defined(__cpp_lib_to_chars)
-
-// from_chars and to_chars are defined by the C locale, whatever the user's.
-
-// The double nearest to `text`, a decimal number such as "14.5" or "145e-1"; none when the text
-// is not a whole number. Beyond a double's range the result is infinite or zero.
-inline std::optional<double> library_nearest_double(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// `value` in general notation (printf's %g) with `precision` significant digits, made in
-// `digits`, which the result views; by the library.
-inline std::string_view library_general(number_digits& digits, double value, int precision) {
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                    std::chars_format::general, precision);
-  return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
-}
-
-#else
-
-// Libraries without the floating-point from_chars and to_chars (libc++ before LLVM 20,
-// emscripten's) read with strtod and write with snprintf. Both work by the C locale, whose decimal
-// point is "."; the program never calls setlocale, so the C locale is the one in force. strtod's
-// errno on overflow and underflow is not needed: the value tells.
-
-inline std::optional<double> library_nearest_double(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
-  return value;
-}
-
-inline std::string_view library_general(number_digits& digits, double value, int precision) {
-  const int length = std::snprintf(digits.data(), digits.size(), "%.*g", precision, value);
-  return {digits.data(), static_cast<std::size_t>(std::clamp<int>(length, 0, digits.size() - 1))};
-}
-
-#endif
-
-// --- the program's
 
 // The same text as exact_general, worked out with 64-bit integers for the numbers that the
 // listing and the table are made of: at least 1 and below 2^53 in magnitude, whose digits at the
@@ -88,7 +35,8 @@ inline std::optional<std::string_view> integer_general(number_digits& digits, do
                                                        int precision) {
   constexpr int significand_bits = 53;
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1.0 && magnitude < 0x1p53) || precision < 1 || precision > 17) {
+  if (!(magnitude >= 1.0 && magnitude < 0x1p53) || precision < least_precision ||
+      precision > greatest_precision) {
     return std::nullopt;
   }
   // magnitude = significand / 2^shift exactly.
@@ -167,9 +115,9 @@ inline std::optional<std::string_view> integer_general(number_digits& digits, do
   return std::string_view(digits.data(), static_cast<std::size_t>(out - digits.data()));
 }
 
-// `value` in general notation (printf's %g) with `precision` significant digits, 1 to 17, made in
-// `digits`, which the result views: by 64-bit integers where they do, else by big ones. Defined
-// here, as the table writes a hundred numbers a pass through it.
+// `value` in general notation with `precision` significant digits, made in `digits`, which the
+// result views: by 64-bit integers where they do, else by big ones. Defined here, as the table
+// writes a hundred numbers a pass through it.
 inline std::string_view format_general(number_digits& digits, double value, int precision) {
   if (const std::optional<std::string_view> text = integer_general(digits, value, precision)) {
     return *text;
