@@ -5,7 +5,15 @@
 
 namespace tirvo {
 
-standard_output::standard_output() {
+namespace {
+
+std::size_t write_to_stdout(const char* bytes, std::size_t size) {
+  return std::fwrite(bytes, 1, size, stdout);
+}
+
+}  // namespace
+
+standard_output::standard_output() : hand_over_(write_to_stdout) {
   // The buffering is this sink's own; stdout would only copy the bytes once more.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
@@ -29,7 +37,7 @@ void standard_output::flush() {
 
 void standard_output::hand_over(std::string_view bytes) {
   if (bytes.empty() || failed_) return;
-  failed_ = std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size();
+  failed_ = hand_over_(bytes.data(), bytes.size()) != bytes.size();
 }
 
 std::optional<char> standard_input::peek() {

@@ -12,10 +12,15 @@ namespace tirvo {
 // Standard output as the dialogue's sink. What is written is kept here and handed to C stdio's
 // stdout, which buffers nothing more, in one piece at each flush: one write to the terminal, the
 // file or the pipe. stdout is a text stream, so on Windows every newline reaches it as CR LF.
-// A write that fails, or a stdout that cannot be written at all, leaves the sink failed.
+// A write that fails, or a stdout that cannot be written at all, leaves the sink failed for
+// good: nothing more is handed over, so no later line stands where a lost one should be.
 class standard_output final : public byte_sink {
  public:
+  // What hands bytes over: how many of `size` it took. The program's is fwrite to stdout.
+  using hand_over_function = std::size_t (*)(const char* bytes, std::size_t size);
+
   standard_output();
+  explicit standard_output(hand_over_function hand_over) : hand_over_(hand_over) {}
   standard_output(const standard_output&) = delete;
   standard_output& operator=(const standard_output&) = delete;
 
@@ -26,6 +31,7 @@ class standard_output final : public byte_sink {
  private:
   void hand_over(std::string_view bytes);
 
+  hand_over_function hand_over_;
   std::array<char, 8192> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;

@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         number_case{"0." + std::string(1000, '0') + "1e1000", outcome::read, 0.1, ""},
         number_case{"1" + std::string(500, '0') + "e-500", outcome::read, 1.0, ""},
         number_case{"1e" + std::string(1000, '0') + "5", outcome::read, 1e5, ""},
+        // An exponent of a million characters, and a million zeros before the digits.
+        number_case{"1e" + std::string(1'000'000, '0') + "5", outcome::read, 1e5, ""},
+        number_case{std::string(1'000'000, '0') + "14 ", outcome::read, 14, " "},
+        number_case{"0." + std::string(1'000'000, '0') + "14e1000002", outcome::read, 14, ""},
         // Ten to the power of a million and one, scaled back down.
         number_case{"1" + std::string(1'000'001, '0') + "e-1000001", outcome::read, 1.0, ""},
         number_case{"1e" + std::string(30, '9'), outcome::not_a_number, 0, ""},

@@ -29,15 +29,24 @@ TEST(AGraveForCodeset, WritesWhatTheEncodingReadsAsTheLetter) {
       {"ASCII", utf8},
       {"646", utf8},
       {"", utf8},
-      // Single-byte encodings with the letter at 0xE0: the byte itself.
+      // Single-byte encodings with the letter at 0xE0: the byte itself. Every one the program
+      // knows, each spelled at least one way a system spells it.
       {"ISO-8859-1", program_a_grave},
       {"ISO8859-1", program_a_grave},
       {"iso88591", program_a_grave},
+      {"ISO-8859-3", program_a_grave},
+      {"ISO8859-3", program_a_grave},
+      {"ISO-8859-9", program_a_grave},
+      {"ISO_8859-9", program_a_grave},
+      {"ISO-8859-14", program_a_grave},
       {"ISO-8859-15", program_a_grave},
       {"ISO8859-15", program_a_grave},
-      {"ISO-8859-9", program_a_grave},
+      {"ISO-8859-16", program_a_grave},
       {"CP1252", program_a_grave},
       {"windows-1252", program_a_grave},
+      {"CP1254", program_a_grave},
+      {"windows-1256", program_a_grave},
+      {"CP1258", program_a_grave},
       // Encodings with another letter at 0xE0, or none, and multibyte ones where 0xE0 would
       // take the next byte with it: the letter and an apostrophe.
       {"ISO-8859-2", apostrophe},

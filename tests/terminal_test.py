@@ -69,10 +69,14 @@ class Terminal:
     """The program on the slave side of a pseudo-terminal; the test types on the master side. Its
     locale is the C locale unless `env` says otherwise."""
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, stdin=None, stdout=None):
+        """`stdin` and `stdout`, descriptors, stand for the terminal where they are given."""
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             try:
+                for descriptor, standard in ((stdin, 0), (stdout, 1)):
+                    if descriptor is not None:
+                        os.dup2(descriptor, standard)
                 os.execve(PROGRAM, [PROGRAM], env or environment_with_locale("C"))
             finally:
                 os._exit(127)
@@ -172,42 +176,55 @@ class TheAGrave(unittest.TestCase):
     """The tyre question's a-grave, written as the terminal's locale reads it, and as the program's
     own byte 0xE0 to a pipe whatever the locale."""
 
-    LATIN_1 = "it_IT.ISO-8859-1"  # made by localedef where the system has no such locale
+    # Made by localedef where the system has no such locale: the Italian rider's own, and a
+    # Turkish one, whose lower case of "I" is no ASCII letter.
+    LATIN_1 = "it_IT.ISO-8859-1"
+    TURKISH = "tr_TR.ISO-8859-9"
+    MADE = {LATIN_1: ("it_IT", "ISO-8859-1"), TURKISH: ("tr_TR", "ISO-8859-9")}
 
     @classmethod
     def setUpClass(cls):
         cls.locales = tempfile.mkdtemp(prefix="tirvo-locales-")
-        # The locale's sources and localedef come with Debian's package `locales`, which
-        # tools/setup.sh installs; the locale goes into a folder of its own, found through LOCPATH,
-        # so making it needs no root.
-        if not shutil.which("localedef"):
-            cls.latin_1_missing = "localedef is missing"
-            return
-        made = subprocess.run(["localedef", "-i", "it_IT", "-f", "ISO-8859-1",
-                               os.path.join(cls.locales, cls.LATIN_1)],
-                              capture_output=True, text=True)
-        cls.latin_1_missing = made.returncode and f"localedef failed: {made.stderr.strip()}"
+        # The locales' sources and localedef come with Debian's package `locales`, which
+        # tools/setup.sh installs; each locale goes into a folder of its own, found through
+        # LOCPATH, so making it needs no root.
+        cls.missing = {}
+        for name, (source, charmap) in cls.MADE.items():
+            if not shutil.which("localedef"):
+                cls.missing[name] = "localedef is missing"
+                continue
+            made = subprocess.run(["localedef", "-i", source, "-f", charmap,
+                                   os.path.join(cls.locales, name)],
+                                  capture_output=True, text=True)
+            if made.returncode:
+                cls.missing[name] = f"localedef failed: {made.stderr.strip()}"
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.locales)
 
     def environment(self, name):
-        if name != self.LATIN_1:
+        if name not in self.MADE:
             return environment_with_locale(name)
-        if self.latin_1_missing:
+        if name in self.missing:
             if os.environ.get("CI"):
-                self.fail(f"no {name} locale: {self.latin_1_missing}")
-            message = (f"SKIPPED: no {name} locale ({self.latin_1_missing}; "
+                self.fail(f"no {name} locale: {self.missing[name]}")
+            message = (f"SKIPPED: no {name} locale ({self.missing[name]}; "
                        "bash tools/setup.sh installs the package locales)")
             print(message, file=sys.stderr)
             self.skipTest(message)
         return environment_with_locale(name, self.locales)
 
+    def assert_a_grave_as(self, written, encoding):
+        self.assertIn(TYRE_QUESTION.decode("latin-1"), written.decode(encoding))
+        # The session's only letter beyond ASCII, and no byte that is none in the encoding.
+        self.assertEqual({c for c in written.decode(encoding) if ord(c) > 127}, {"\xe0"})
+
     def test_at_a_terminal_as_its_locale_reads_it_and_to_a_pipe_as_the_byte(self):
         # The locale, whether a terminal is there, and the encoding its bytes are read in.
         cases = (("C.UTF-8", True, "utf-8"), ("C", True, "utf-8"), ("POSIX", True, "utf-8"),
-                 (self.LATIN_1, True, "latin-1"), ("C.UTF-8", False, "latin-1"))
+                 (self.LATIN_1, True, "latin-1"), (self.TURKISH, True, "iso-8859-9"),
+                 ("C.UTF-8", False, "latin-1"))
         for name, at_a_terminal, encoding in cases:
             with self.subTest(locale=name, terminal=at_a_terminal):
                 env = self.environment(name)
@@ -224,12 +241,47 @@ class TheAGrave(unittest.TestCase):
                     before, after = transcript_output("pass_layout_i_typed_ahead").split(
                         b"@TIRVO_VERSION@")
                     self.assertTrue(written.startswith(before) and written.endswith(after))
-                self.assertIn(TYRE_QUESTION.decode("latin-1"), written.decode(encoding))
-                # The session's only letter beyond ASCII, and no byte that is none in the encoding.
-                self.assertEqual({c for c in written.decode(encoding) if ord(c) > 127}, {"\xe0"})
+                self.assert_a_grave_as(written, encoding)
+
+    def test_standard_output_decides_not_standard_input(self):
+        env = self.environment("C.UTF-8")
+        with self.subTest("answers from a file, the questions at a terminal"):
+            with tempfile.TemporaryFile() as answers:
+                answers.write(b"14 65 i 0 n q\n")
+                answers.seek(0)
+                term = Terminal(env, stdin=answers.fileno())
+                self.addCleanup(term.close)
+                self.assertEqual(term.exit_status(), 0)
+            self.assert_a_grave_as(term.read_for(1), "utf-8")
+        with self.subTest("answers typed at a terminal, the questions to a pipe"):
+            reading, writing = os.pipe()
+            term = Terminal(env, stdout=writing)
+            os.close(writing)
+            self.addCleanup(term.close)
+            term.type(b"14 65 i 0 n q\r")
+            with os.fdopen(reading, "rb") as pipe:
+                written = pipe.read()  # up to the end, when the program closes the pipe
+            self.assertEqual(term.exit_status(), 0)
+            self.assert_a_grave_as(written, "latin-1")
 
 
 class WhenTheOutputFails(unittest.TestCase):
+    def test_one_failed_write_in_the_middle_of_a_run_gives_status_1_and_one_line(self):
+        # strace makes the 40th write fail with EIO, as a disk error would, and lets the next
+        # ones through: a line of the table is lost, so the run has failed.
+        if not shutil.which("strace"):
+            if os.environ.get("CI"):
+                self.fail("strace is missing")
+            message = "SKIPPED: a failed write in the middle of a run needs strace (tools/setup.sh)"
+            print(message, file=sys.stderr)
+            self.skipTest(message)
+        done = subprocess.run(["strace", "-o", os.devnull, "-e", "inject=write:error=EIO:when=40",
+                               PROGRAM], input=b"14 65 i 0 n q\n", capture_output=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, WRITE_FAILURE)
+        self.assertLess(len(done.stdout), len(transcript_output("pass_layout_i_typed_ahead")))
+
     def test_a_full_device_gives_status_1_and_one_line(self):
         with open("/dev/full", "wb") as full:
             done = subprocess.run([PROGRAM], input=b"14 65 4 0 n q\n", stdout=full,
