@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstddef>
 
-#include "dialogue/console_output.h"
 #include "decimal/general_notation.h"
+#include "dialogue/console_output.h"
 #include "dialogue/texts.h"
 
 namespace tirvo {
