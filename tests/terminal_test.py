@@ -275,8 +275,10 @@ class WhenTheOutputFails(unittest.TestCase):
             message = "SKIPPED: a failed write in the middle of a run needs strace (tools/setup.sh)"
             print(message, file=sys.stderr)
             self.skipTest(message)
+        # LeakSanitizer, in a sanitized build, cannot run under a tracer.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         done = subprocess.run(["strace", "-o", os.devnull, "-e", "inject=write:error=EIO:when=40",
-                               PROGRAM], input=b"14 65 i 0 n q\n", capture_output=True,
+                               PROGRAM], input=b"14 65 i 0 n q\n", capture_output=True, env=env,
                               timeout=30)
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stderr, WRITE_FAILURE)
