@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-// A double in general notation (printf's %g) by the C locale's rules, whatever the user's: "."
-// is the decimal point and digits are never grouped. Exact, with integers only: the digits are
+// A double in general notation (C's %g conversion) by the C locale's rules, whatever the user's:
+// "." is the decimal point and digits are never grouped. Exact, with integers only: the digits are
 // those of the value rounded to the precision, a tie to the even digit, on every platform.
 namespace tirvo {
 

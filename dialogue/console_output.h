@@ -12,7 +12,7 @@ namespace tirvo {
 
 void write_text(byte_sink& out, std::string_view text, int width = 0);
 
-// General notation (as printf's %g) with `precision` significant digits, always with a "."
+// General notation (as C's %g conversion) with `precision` significant digits, always with a "."
 // whatever the locale.
 void write_number(byte_sink& out, double value, int precision, int width = 0);
 
