@@ -18,7 +18,7 @@ inline constexpr int least_precision = 1;
 inline constexpr int greatest_precision = 17;
 
 // Room for any double in general notation at any of those precisions: a sign, 17 digits, a
-// point, and "e-308", or four zeros after "0." in fixed notation.
+// point, and "e-324", or three zeros after "0." in fixed notation.
 using number_digits = std::array<char, 32>;
 
 // `value` in general notation with `precision` significant digits, made in `digits`, which the

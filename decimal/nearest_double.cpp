@@ -62,7 +62,7 @@ double nearest_double(std::string_view digits, std::int64_t power) {
     --power;
   }
 
-  // value = numerator / denominator; its quotient by 2^shift holds 55 to 57 bits.
+  // value = numerator / denominator; its quotient by 2^shift holds 56 or 57 bits.
   big_number denominator(1);
   if (power >= 0) {
     numerator.multiply_by_power(10, static_cast<int>(power));
@@ -91,7 +91,7 @@ double nearest_double(std::string_view digits, std::int64_t power) {
   int quotient_bits = 0;
   for (std::uint64_t q = quotient; q != 0; q >>= 1) ++quotient_bits;
   const int last_place = std::max(shift + quotient_bits - 53, -1074);
-  const int dropped = last_place - shift;  // at least 1
+  const int dropped = last_place - shift;  // at least 3
   if (dropped > 62) return 0.0;
   std::uint64_t rounded = quotient >> dropped;
   const std::uint64_t rest = quotient & ((std::uint64_t{1} << dropped) - 1);

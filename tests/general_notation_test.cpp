@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                     written_case{-0.0, 3, "-0"},
                     written_case{std::numeric_limits<double>::infinity(), 3, "inf"},
                     written_case{-std::numeric_limits<double>::infinity(), 3, "-inf"},
-                    written_case{std::numeric_limits<double>::quiet_NaN(), 3, "nan"}));
+                    written_case{std::numeric_limits<double>::quiet_NaN(), 3, "nan"},
+                    // A precision outside the writer's is the nearest within it.
+                    written_case{2.5, 0, "2"}, written_case{0.1, 18, "0.10000000000000001"}));
 
 // The 64-bit path takes the numbers from 1 to below 2^53, at the precisions whose digits fit in
 // 64 bits with the value's binary fraction (the table's 3 among them), and no others: at both of

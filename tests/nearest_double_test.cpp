@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -121,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"10^-400", "1", -400, 0}, reader_case{"10^-401", "1", -401, 0},
         reader_case{"the least power", "1", least, 0},
         reader_case{"a million digits at the least power", std::string(1'000'000, '9'), least, 0},
+        // A thousand digits as far down and up as any double reaches: the reader's largest
+        // numbers.
+        reader_case{"a thousand nines at 10^-400", std::string(1000, '9'), -1399, 0},
+        reader_case{"a thousand nines at 10^-324", std::string(1000, '9'), -1323, 0x1p-1073},
+        reader_case{"a thousand nines at 10^307", std::string(1000, '9'), -692, 1e308},
+        reader_case{"a thousand nines at 10^400", std::string(1000, '9'), -599, infinity},
         reader_case{"zero at the most power", "0", most, 0}));
 
 // Digits and a power, as the library reads them: short and long digit strings, points
@@ -162,8 +169,7 @@ TEST(NearestDoubleAtRandom, ReadsAsTheLibraryDoes) {
     const double above = std::nextafter(value, 2 * value);
     number_digits written;
     numbers.push_back(of_text(exact_general(written, value, 17)));
-    // (value + above) / 2 exactly: 17 digits do not hold it, so a long text by the library's rule
-    // rounds it as any text; its own digits decide.
+    // (value + above) / 2 in doubles, which rounds to one of the two: a neighbour's text.
     numbers.push_back(of_text(exact_general(written, value / 2 + above / 2, 17)));
   }
   for (const decimal_number& number : numbers) {
@@ -172,9 +178,51 @@ TEST(NearestDoubleAtRandom, ReadsAsTheLibraryDoes) {
     const std::optional<double> library = library_nearest_double(text);
     if (library) {
       EXPECT_EQ(ours, *library) << text;
-    } else {  // from_chars gives nothing beyond a double's range
-      EXPECT_TRUE(std::isinf(ours) || ours == 0) << text;
+    } else {  // from_chars gives nothing beyond a double's range: infinity above it, zero below
+      const auto magnitude = number.power + static_cast<std::int64_t>(number.digits.size());
+      EXPECT_EQ(ours, magnitude > 0 ? infinity : 0.0) << text;
     }
+  }
+}
+
+// The exact points halfway between two doubles, normal and subnormal, round to the even one, and
+// one unit in their last digit either way decides for the nearer.
+TEST(NearestDoubleAtRandom, RoundsEveryMidpointToEven) {
+  number_sequence sequence;
+  for (int i = 0; i < 400; ++i) {
+    const std::uint64_t bits = sequence.next();
+    const double fraction = 1.0 + static_cast<double>(bits >> 11) * 0x1p-53;
+    const double value = i % 4 == 3 ? std::ldexp(static_cast<double>(bits >> 12), -1074)
+                                    : std::ldexp(fraction, static_cast<int>(bits % 2046) - 1022);
+    if (value == 0) continue;
+    const double above = std::nextafter(value, infinity);
+    // value = last_places x 2^place exactly, the midpoint (2 last_places + 1) x 2^(place - 1).
+    int exponent = 0;
+    const double significand = std::frexp(value, &exponent);
+    const int place = std::max(exponent - 53, -1074);
+    const auto last_places = static_cast<std::uint64_t>(std::ldexp(significand, exponent - place));
+    big_number midpoint(2 * last_places + 1);
+    std::int64_t power = 0;
+    if (place - 1 >= 0) {
+      midpoint.shift_left(place - 1);
+    } else {  // 2^-n is 5^n x 10^-n
+      midpoint.multiply_by_power(5, 1 - place);
+      power = place - 1;
+    }
+    std::array<char, big_number::decimal_capacity> digits;
+    const auto text = [&](const big_number& n) {
+      return std::string(digits.data(), static_cast<std::size_t>(n.decimal_digits(digits.data())));
+    };
+    big_number just_above = midpoint;
+    just_above.multiply(10);
+    just_above.add(1);
+    big_number just_below = midpoint;
+    just_below.multiply(10);
+    just_below.subtract(big_number(1));
+    const double even = last_places % 2 == 0 ? value : above;
+    EXPECT_EQ(nearest_double(text(midpoint), power), even) << std::hexfloat << value;
+    EXPECT_EQ(nearest_double(text(just_above), power - 1), above) << std::hexfloat << value;
+    EXPECT_EQ(nearest_double(text(just_below), power - 1), value) << std::hexfloat << value;
   }
 }
 
