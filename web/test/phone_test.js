@@ -9,9 +9,19 @@ import path from 'node:path';
 
 import { COLUMNS } from '../page/console_text.js';
 import { engine, fromDisk, outputDir, pageTest, runTranscript, transcriptFile } from './feature.js';
-import { chartDrawn, ended, frame, press, question, typeKeys, waitFor } from './rider.js';
+import {
+  chartDrawn,
+  ended,
+  enterBytes,
+  frame,
+  keepsQuestion,
+  press,
+  question,
+  typeKeys,
+  waitFor,
+} from './rider.js';
 import { pageState, sequence } from './session.js';
-import { PHONES, narrowLayout } from './views.js';
+import { LANDSCAPE, PHONES, PORTRAIT, narrowLayout } from './views.js';
 
 // A phone keyboard types a word by composing it, a letter at a time, then commits it.
 const composeKeys = (text) => async (page) => {
@@ -245,3 +255,37 @@ for (const [view, viewport] of PHONES) {
     await page.screenshot({ path: path.join(outputDir, `chart-${view.replace(/\W+/g, '-')}.png`) });
   });
 }
+
+// --- turned
+
+const QUESTIONS = [
+  ['pinion_teeth', '14\n'],
+  ['bell_teeth', '65\n'],
+  ['gearbox_layout', 'i\n'],
+  ['tyre_size', '0\n'],
+  ['go_on', 'n\n'],
+  ['final_wait', null],
+];
+
+pageTest(
+  'phone: turned to landscape and back at every question, its keyboard up and down, the question and the field stay in view',
+  fromDisk,
+  async (page) => {
+    for (const [name, answer] of QUESTIONS) {
+      await question(page, name);
+      await keepsQuestion(page, `${name}, upright`);
+      for (const [turned, viewport] of [
+        ['turned to landscape', LANDSCAPE],
+        ['turned back upright', PORTRAIT],
+        // A keyboard takes about half of the screen's height.
+        ['with the keyboard up', { ...PORTRAIT, height: PORTRAIT.height / 2 }],
+        ['with the keyboard down', PORTRAIT],
+      ]) {
+        await page.setViewport(viewport);
+        await keepsQuestion(page, `${name}, ${turned}`);
+      }
+      if (answer) await enterBytes(answer)(page);
+    }
+  },
+  { viewport: PORTRAIT },
+);
