@@ -123,12 +123,13 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
           onWait(current.asked);
         });
       },
+      // What the run is told is its own: a replaced run's is never read.
       ask(asked) {
-        if (live()) current.asked = asked;
+        current.asked = asked;
       },
       // Comes before the program writes: where its first text holds the start screen's banners.
       figure(figure) {
-        if (live()) current.figure = figure;
+        current.figure = figure;
       },
       // A pass whose table ends the text, handed over once, with the table: the table for the
       // console, the rest for the chart.

@@ -4,7 +4,14 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 
-import { HOOKS, latin1, passOf, programHooks } from '../../page/handover.js';
+import {
+  END_OF_INPUT,
+  HOOKS,
+  MUST_WAIT,
+  latin1,
+  passOf,
+  programHooks,
+} from '../../page/handover.js';
 import { bytesOf, calledAs, recordOf } from './handed.js';
 
 const MAIN_CPP = fs.readFileSync(new URL('../../main.cpp', import.meta.url), 'utf8');
@@ -15,6 +22,15 @@ test('the hooks web/main.cpp calls are those the page gives a run, each named on
   assert.equal(new Set(names).size, names.length);
   assert.deepEqual([...called].sort(), [...names].sort());
   assert.deepEqual(Object.keys(programHooks({})).sort(), [...names].sort());
+});
+
+test("a read's answers are those web/main.cpp tells apart: bytes, the wait, the end of input", () => {
+  const take = MAIN_CPP.match(/EM_JS\(int, take_from_page,[^]*?\n\}\);/);
+  assert.ok(take, 'no take_from_page in web/main.cpp');
+  const [, wait] = take[0].match(/if \(bytes == ("\w*")\) return 0;/);
+  assert.equal(MUST_WAIT, JSON.parse(wait));
+  assert.match(take[0], /if \(bytes == null\) return -1;/);
+  assert.equal(END_OF_INPUT, null);
 });
 
 // Each EM_JS or EM_ASYNC_JS of web/main.cpp, with the text of its arguments.

@@ -231,6 +231,9 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
   }
 });
 
+// How long a rider may take to read a note, at least.
+const READ_MS = 4000;
+
 test('that the link was copied goes after a while, the link to copy by hand at the next question', async (t) => {
   const copying = (works) => () => ({
     clipboard: {
@@ -249,6 +252,9 @@ test('that the link was copied goes after a while, the link to copy by hand at t
     for (let i = 0; i < 10; i++) await Promise.resolve();
     const said = status.textContent;
     assert.notEqual(said, '');
+    // The clock stood still but for this: long enough for a rider to read the note.
+    t.mock.timers.tick(READ_MS);
+    assert.equal(status.textContent, said, `${works}: the note after ${READ_MS} ms`);
     t.mock.timers.tick(60000);
     assert.equal(status.textContent, stays ? said : '', `${works}`);
     t.mock.timers.reset();

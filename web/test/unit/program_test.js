@@ -299,6 +299,83 @@ test('runs restarted before the program is read start it once, for the last', as
   assert.equal(program.runs.length, 1);
 });
 
+// The state the page and its hook read, of the current run and of the page's runs so far.
+const stateOf = (state) => ({
+  waiting: state.waiting,
+  waits: state.waits,
+  question: state.question,
+  ended: state.ended,
+  passes: state.passes,
+  answered: state.answered,
+  firstWaitAt: state.firstWaitAt,
+});
+const NO_RUN = {
+  waiting: false,
+  waits: 0,
+  question: null,
+  ended: false,
+  passes: [],
+  answered: false,
+  firstWaitAt: null,
+};
+
+test("the runs' state: its waits, question, passes, answers and end, a restart's new run", async (t) => {
+  const program = fakeProgram();
+  const { glue, tirvo, since } = glued(t, program);
+  assert.deepEqual(stateOf(tirvo), NO_RUN, 'before any run');
+  clock = 40;
+  glue.start();
+  assert.deepEqual(stateOf(tirvo), NO_RUN, 'before the program has read');
+  await since();
+  const atFirst = { ...NO_RUN, waiting: true, waits: 1, question: ASKED.question, firstWaitAt: 40 };
+  assert.deepEqual(stateOf(tirvo), atFirst, 'at the first wait');
+  clock = 90;
+  glue.send(bytesOf('p\n'));
+  const reading = { ...atFirst, waiting: false, question: null, answered: true };
+  assert.deepEqual(stateOf(tirvo), reading, 'reading');
+  await since();
+  // The first wait's time stays; the chart keeps the last two passes, a third replacing the first.
+  const after = (waits, passes) => ({ ...atFirst, waits, passes, answered: true });
+  assert.deepEqual(stateOf(tirvo), after(2, [PASS]));
+  glue.send(bytesOf('p\n'));
+  await since();
+  assert.deepEqual(stateOf(tirvo), after(3, [PASS, PASS]));
+  const [first, second] = tirvo.passes;
+  glue.send(bytesOf('p\np\n'));
+  await since();
+  assert.deepEqual(stateOf(tirvo), after(4, [PASS, PASS]));
+  assert.ok(!tirvo.passes.includes(first) && !tirvo.passes.includes(second), 'the older passes');
+  glue.send(END_OF_INPUT);
+  await since();
+  assert.deepEqual(stateOf(tirvo), {
+    ...after(4, [PASS, PASS]),
+    waiting: false,
+    question: null,
+    ended: true,
+  });
+  // A new run: nothing answered, no pass, not ended; the page's waits go on counting.
+  glue.start();
+  await since();
+  assert.deepEqual(stateOf(tirvo), { ...atFirst, waits: 5 });
+});
+
+test('a run replaced while its first text waits to be shown is never resumed', async (t) => {
+  let load;
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program, { loaded: new Promise((done) => (load = done)) });
+  glue.start();
+  load(program.createTirvo);
+  await Promise.resolve();
+  await Promise.resolve();
+  const [old] = program.runs;
+  assert.ok(old, 'the first run has started');
+  let woke = false;
+  old.wait().then(() => (woke = true));
+  glue.start();
+  await since();
+  assert.equal(woke, false);
+});
+
 test("the program's script is read beside the page, its createTirvo given a task later", async () => {
   const window = makePage();
   const loading = loadProgram(window.document);
