@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 
 import { fromDisk, pageTest, runSession, transcriptFile } from './feature.js';
-import { enterBytes, focused, question } from './rider.js';
+import { enterBytes, focused, question, tap } from './rider.js';
 import { EVERY_VIEW } from './views.js';
 
 const answerButton = (code) => `#answers button[data-answer="${code}"]`;
@@ -14,7 +14,8 @@ const answerButton = (code) => `#answers button[data-answer="${code}"]`;
 for (const [view, viewport] of EVERY_VIEW) {
   const url = fromDisk;
   // A rider's tap on a phone, a click elsewhere.
-  const press = (page, selector) => (viewport.hasTouch ? page.tap(selector) : page.click(selector));
+  const press = (page, selector) =>
+    viewport.hasTouch ? tap(page, selector) : page.click(selector);
   // Three passes, the answers of one letter given by the buttons alone; the program's text as a
   // console shows it for them typed.
   pageTest(

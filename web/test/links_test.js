@@ -23,6 +23,7 @@ import {
   keepsQuestion,
   question,
   setupsOf as setups,
+  tap,
   typeAnswers,
   waitFor,
 } from './rider.js';
@@ -270,7 +271,7 @@ pageTest(
     });
     const note = () => page.evaluate(() => document.getElementById('share-status').textContent);
     const share = async () => {
-      await page.tap('#share');
+      await tap(page, '#share');
       await waitFor(page, () => document.getElementById('share-status').textContent !== '');
       assert.equal(await note(), LINK_COPIED);
       assert.equal(

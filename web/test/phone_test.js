@@ -17,6 +17,7 @@ import {
   keepsQuestion,
   press,
   question,
+  tap,
   typeKeys,
   waitFor,
 } from './rider.js';
@@ -25,7 +26,7 @@ import { LANDSCAPE, PHONES, PORTRAIT, narrowLayout } from './views.js';
 
 // A phone keyboard types a word by composing it, a letter at a time, then commits it.
 const composeKeys = (text) => async (page) => {
-  await page.tap('#line');
+  await tap(page, '#line');
   const cdp = await page.createCDPSession();
   for (let i = 1; i <= text.length; i++) {
     await cdp.send('Input.imeSetComposition', {
@@ -42,7 +43,7 @@ const composeKeys = (text) => async (page) => {
 // A line answered on a phone: with its button where the question offers it, else composed on its
 // keyboard where the engine can, typed elsewhere.
 const phoneAnswer = (line) => async (page, state) => {
-  if (state.answers.includes(line)) await page.tap(`#answers button[data-answer="${line}"]`);
+  if (state.answers.includes(line)) await tap(page, `#answers button[data-answer="${line}"]`);
   else if (engine.features.includes('cdp')) await composeKeys(line)(page);
   else await sequence(typeKeys(line), press('Enter'))(page);
 };
@@ -247,7 +248,7 @@ for (const [view, viewport] of PHONES) {
     await question(page, 'go_on');
     // Once drawn the chart has its height: a tap before would scroll to where it was.
     await chartDrawn(page);
-    await page.tap('#to-chart');
+    await tap(page, '#to-chart');
     await waitFor(page, () => {
       const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();
       return chart.top >= 0 && chart.bottom <= window.innerHeight;

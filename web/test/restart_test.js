@@ -16,7 +16,7 @@ import {
   runTranscript,
   transcriptFile,
 } from './feature.js';
-import { enterBytes, question, restart, waitFor } from './rider.js';
+import { enterBytes, question, restart, tap, waitFor } from './rider.js';
 import { pageState } from './session.js';
 import { EVERY_VIEW, LANDSCAPE, PORTRAIT, SMALL_DESKTOP } from './views.js';
 
@@ -43,7 +43,7 @@ for (const [view, viewport] of [
     `${view}: one tap on "Ricomincia" after a pass loses nothing, and it is a finger's width and more from every answer`,
     fromDisk,
     async (page) => {
-      const press = (selector) => (viewport.hasTouch ? page.tap(selector) : page.click(selector));
+      const press = (selector) => (viewport.hasTouch ? tap(page, selector) : page.click(selector));
       const session = () =>
         page.evaluate(() => ({ text: tirvo.text(), passes: tirvo.passes, waits: tirvo.waits }));
       const asking = () => waitFor(page, () => document.getElementById('restart-confirm').open);
@@ -90,7 +90,7 @@ for (const [view, viewport] of [
         const r = document.getElementById('restart').getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
       });
-      if (viewport.hasTouch) await page.touchscreen.tap(spot.x, spot.y);
+      if (viewport.hasTouch) await tap(page, spot);
       else await page.mouse.click(spot.x, spot.y);
       assert.equal((await page.evaluate(dialogState)).open, true);
       assert.deepEqual(await session(), before);

@@ -79,6 +79,40 @@ export const focused = (page) =>
 // --- keys
 
 export const press = (key) => async (page) => page.keyboard.press(key);
+// A tap, as a rider's finger gives it: on the middle of the element `target` selects, scrolled
+// into view, or at the point `target` ({x, y} in the view). A touch held longer than a tap's time
+// is no tap: Firefox gives no click for one held over 300 ms (apz.max_tap_time). Puppeteer's own
+// tap sends the touch's start and its end in two commands, which a busy machine can hold that far
+// apart; over WebDriver BiDi (Firefox) the tap goes as one sequence of actions, whose start and
+// end the browser dispatches one after the other.
+export async function tap(page, target) {
+  const context = page.mainFrame?.().browsingContext;
+  if (typeof context?.performActions !== 'function') {
+    return typeof target === 'string' ? page.tap(target) : page.touchscreen.tap(target.x, target.y);
+  }
+  let point = target;
+  if (typeof target === 'string') {
+    const element = await page.$(target);
+    if (!element) throw new Error(`no ${target} to tap`);
+    await element.scrollIntoView();
+    const box = await element.boundingBox();
+    await element.dispose();
+    point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+  await context.performActions([
+    {
+      type: 'pointer',
+      id: 'rider-finger',
+      parameters: { pointerType: 'touch' },
+      actions: [
+        { type: 'pointerMove', x: Math.round(point.x), y: Math.round(point.y) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+}
+
 // Typed keys go to the field, which has kept the focus since the first question.
 export const typeKeys = (text) => async (page) => {
   if ((await focused(page)) !== 'line') throw new Error(`typing "${text}": the field lost focus`);
