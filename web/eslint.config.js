@@ -1,5 +1,5 @@
 // ESLint's recommended rules over the page's JavaScript: what ships (page/), its build steps
-// (build/), its tests (test/) and tools (tools/, bench/). Run with the npm packages of the page's
+// (build/), its tests (test/) and its benchmarks (bench/). Run with the npm packages of the page's
 // build, which NODE_PATH names (.ci/run, or `npm run lint` in web/).
 
 import { createRequire } from 'node:module';
@@ -53,7 +53,7 @@ export default [
     languageOptions: { globals: node },
   },
   {
-    files: ['test/**/*.js', 'tools/**/*.js', 'bench/**/*.js'],
+    files: ['test/**/*.js', 'bench/**/*.js'],
     languageOptions: { globals: { ...node, ...browser, ...pageHooks } },
   },
 ];

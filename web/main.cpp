@@ -15,9 +15,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "dialogue/dialogue.h"
+#include "dialogue/number_text.h"
 #include "dialogue/speed_report.h"
 #include "dialogue/start_screen.h"
 #include "dialogue/texts.h"
@@ -25,16 +25,9 @@
 
 namespace {
 
-// Texts go to the page as NUL-terminated ISO 8859-1, which Module.tirvoText decodes. (These
-// scripts have no arrow functions: clang-format would split the arrow. The keys of the objects
-// the page gets are quoted, which keeps the closure compiler from renaming them.)
-EM_JS(void, install_text_reader, (), {
-  Module["tirvoText"] = function(bytes) {
-    let text = "";
-    for (let i = bytes; HEAPU8[i] != 0; i++) text += String.fromCharCode(HEAPU8[i]);
-    return text;
-  };
-});
+// The scripts below call the page's hooks, named once in web/page/handover.js, which decodes
+// what they hand over. (These scripts have no arrow functions: clang-format would split the
+// arrow.)
 
 // The bytes of one flush go to the page as they are.
 EM_JS(void, hand_to_page, (const char* bytes, int size),
@@ -57,69 +50,75 @@ EM_ASYNC_JS(void, await_page, (), { await Module["tirvoAwait"](); });
 
 EM_JS(void, report_end, (), { Module["tirvoEnded"](); });
 
-// The start screen's banners, the text from `begin` to `end` of what the program writes next,
-// and the words they spell.
-EM_JS(void, hand_figure, (int begin, int end, const char* label), {
-  Module["tirvoFigure"]({"begin" : begin, "end" : end, "label" : Module["tirvoText"](label)});
-});
+// Each of these hands the page one record (see `record` below) as its bytes.
+EM_JS(void, hand_figure, (const char* bytes, int size),
+      { Module["tirvoFigure"](HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, hand_question, (const char* bytes, int size),
+      { Module["tirvoAsk"](HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, hand_pass, (const char* bytes, int size),
+      { Module["tirvoPass"](HEAPU8.slice(bytes, bytes + size)); });
 
-// The question the next read answers: its name, its text (the field's label), whether it reads a
-// number, and the answers it offers, each a line of `answers` ("code name").
-EM_JS(void, hand_question,
-      (const char* name, const char* label, int reads_number, const char* answers), {
-        const text = Module["tirvoText"];
-        Module["tirvoAsk"]({
-          "question" : text(name),
-          "label" : text(label),
-          "readsNumber" : reads_number != 0,
-          "answers" : text(answers).split("\n").filter(Boolean).map(
-              function(line) { return {"answer" : line.slice(0, 1), "name" : line.slice(2)}; }),
-        });
-      });
+// What the page is told besides the bytes, written as a JSON text in ISO 8859-1: objects,
+// arrays, texts, numbers and booleans.
+class record {
+ public:
+  record& open(char bracket) {
+    separate();
+    text_ += bracket;
+    first_ = true;
+    return *this;
+  }
+  record& close(char bracket) {
+    text_ += bracket;
+    first_ = false;
+    return *this;
+  }
+  // The name of the member whose value comes next.
+  record& name(std::string_view name) {
+    text(name);
+    text_ += ':';
+    first_ = true;
+    return *this;
+  }
+  record& text(std::string_view text) {
+    separate();
+    text_ += '"';
+    for (const char c : text) {
+      if (c == '"' || c == '\\') text_ += '\\';
+      if (c == '\n') {
+        text_ += "\\n";
+      } else {
+        text_ += c;
+      }
+    }
+    text_ += '"';
+    return *this;
+  }
+  // Seventeen significant digits read back as the same double, whichever it is.
+  record& number(double value) {
+    separate();
+    tirvo::number_digits digits;
+    text_.append(tirvo::exact_general(digits, value, 17));
+    return *this;
+  }
+  record& boolean(bool value) {
+    separate();
+    text_ += value ? "true" : "false";
+    return *this;
+  }
+  template <typename Hand>
+  void hand(Hand hand_over) const {
+    hand_over(text_.data(), static_cast<int>(text_.size()));
+  }
 
-// One tabled pass, once its table ends the page's text, for the console and the chart together:
-// `names` holds a line per gear; for the chart, `physical_gears` each gear's tirvo::physical_gear,
-// `speeds` its road speeds and `cells` their texts, a line per cell, gear by gear; for the console,
-// the table as the text ends with it, its last `table_length` bytes, whose rows are each a start
-// in `heads` (a line per row) and its cells' fields in `fields` (a line per cell, row by row).
-EM_JS(void, hand_pass,
-      (double pinion, double bell, int layout, int tyre, int go_on, const char* title,
-       const std::int32_t* rpms, int rows, int gears, const char* names, const int* physical_gears,
-       const double* speeds, const char* cells, int table_length, const char* heads,
-       const char* fields),
-      {
-        const text = Module["tirvoText"];
-        const gearNames = text(names).split("\n").slice(0, gears);
-        const cellTexts = text(cells).split("\n");
-        const chartGears = [];
-        for (let g = 0; g < gears; g++) {
-          const first = (speeds >> 3) + g * rows;
-          chartGears.push({
-            "name" : gearNames[g],
-            "gear" : HEAP32[(physical_gears >> 2) + g],
-            "speeds" : Array.from(HEAPF64.subarray(first, first + rows)),
-            "cells" : cellTexts.slice(g * rows, (g + 1) * rows),
-          });
-        }
-        const headTexts = text(heads).split("\n");
-        const fieldTexts = text(fields).split("\n");
-        const tableRows = [];
-        for (let r = 0; r < rows; r++) {
-          tableRows.push(
-              {"head" : headTexts[r], "fields" : fieldTexts.slice(r * gears, (r + 1) * gears)});
-        }
-        Module["tirvoPass"]({
-          "pinion" : pinion,
-          "bell" : bell,
-          "layout" : String.fromCharCode(layout),
-          "tyre" : String.fromCharCode(tyre),
-          "goOn" : String.fromCharCode(go_on),
-          "title" : text(title),
-          "rpms" : Array.from(HEAP32.subarray(rpms >> 2, (rpms >> 2) + rows)),
-          "gears" : chartGears,
-          "table" : {"length" : table_length, "names" : gearNames, "rows" : tableRows},
-        });
-      });
+ private:
+  void separate() {
+    if (!first_) text_ += ',';
+    first_ = false;
+  }
+  std::string text_;
+  bool first_ = true;
+};
 
 // --- the bytes
 
@@ -200,44 +199,51 @@ const tirvo::texts::answer_name* name_of(const Row& row,
   return found == names.end() ? nullptr : &*found;
 }
 
-// An answer as a line "code button-name".
-std::string offered(char code, std::string_view name) {
-  return std::string{code, ' '}.append(name).append(1, '\n');
+// An answer as the page offers it: {"answer": its code, "name": its button's name}.
+void offer(record& answers, char code, std::string_view name) {
+  answers.open('{').name("answer").text(std::string_view(&code, 1)).name("name").text(name);
+  answers.close('}');
 }
 
-// Each row of `table` as a line "code button-name".
+// Each row of `table` as an answer offered.
 template <typename Row>
-std::string offered(std::span<const Row> table, std::span<const tirvo::texts::answer_name> names) {
-  std::string lines;
+void offer(record& answers, std::span<const Row> table,
+           std::span<const tirvo::texts::answer_name> names) {
   for (const Row& row : table) {
     const tirvo::texts::answer_name* name = name_of(row, names);
-    lines.append(offered(row.code, name ? name->button : std::string_view{}));
+    offer(answers, row.code, name ? name->button : std::string_view{});
   }
-  return lines;
 }
 
+// The question the next read answers: its name, its text (the field's label), whether it reads a
+// number, and the answers it offers.
 void tell_question(tirvo::question asked) {
   for (const page_question& q : page_questions) {
     if (q.asked != asked) continue;
-    std::string answers;
-    if (asked == tirvo::question::gearbox_layout)
-      answers = offered(tirvo::gearbox_layout_table(), tirvo::texts::gearbox_answer_names);
-    else if (asked == tirvo::question::tyre_size)
-      answers = offered(tirvo::tyre_size_table(), tirvo::texts::tyre_answer_names);
-    else if (asked == tirvo::question::go_on)
-      answers = offered(tirvo::go_on_answer, tirvo::texts::go_on_button) +
-                offered(tirvo::stop_answer, tirvo::texts::stop_button);
-    else if (asked == tirvo::question::final_wait)
-      answers = offered(tirvo::quit_answer, tirvo::texts::quit_button);
-    hand_question(q.name, std::string(trimmed(q.text)).c_str(), q.reads_number, answers.c_str());
+    record told;
+    told.open('{').name("question").text(q.name).name("label").text(trimmed(q.text));
+    told.name("readsNumber").boolean(q.reads_number).name("answers").open('[');
+    if (asked == tirvo::question::gearbox_layout) {
+      offer(told, tirvo::gearbox_layout_table(), tirvo::texts::gearbox_answer_names);
+    } else if (asked == tirvo::question::tyre_size) {
+      offer(told, tirvo::tyre_size_table(), tirvo::texts::tyre_answer_names);
+    } else if (asked == tirvo::question::go_on) {
+      offer(told, tirvo::go_on_answer, tirvo::texts::go_on_button);
+      offer(told, tirvo::stop_answer, tirvo::texts::stop_button);
+    } else if (asked == tirvo::question::final_wait) {
+      offer(told, tirvo::quit_answer, tirvo::texts::quit_button);
+    }
+    told.close(']').close('}').hand(hand_question);
   }
 }
 
-// The pass handed to the page once its table ends the text. For the chart: the table's engine
-// speeds, and per gear its name as the table's header writes it, its physical gear (a gear's colour
-// on the chart follows it, whatever the column is called), its road speeds and each cell's text as
-// the table writes it. For the console: the table from its header on (the empty line before the
-// header stays a line of text), each row's start and its cells' fields as the table writes them.
+// The pass handed to the page once its table ends the text: the answers that gave it, with the
+// one that asks for another pass, its title, and the table's engine speeds. For the chart, per
+// gear its name as the table's header writes it, its physical gear (a gear's colour on the chart
+// follows it, whatever the column is called) and its road speeds. For the console: the table's
+// length, from its header on (the empty line before the header stays a line of text), and per row
+// its start and its cells' fields as the table writes them. The page takes each cell's text from
+// its field.
 void tell_pass(const tirvo::computed_pass& pass) {
   std::string title(tirvo::texts::pass_title_drive);
   title.append(tirvo::drive_text(pass.drive));
@@ -245,39 +251,39 @@ void tell_pass(const tirvo::computed_pass& pass) {
                            name_of(pass.tyre, tirvo::texts::tyre_answer_names)}) {
     if (name) title.append(", ").append(name->title);
   }
-
   const std::span<const std::int32_t> rpms = tirvo::table_engine_speeds();
-  std::string names;
-  std::vector<int> physical_gears;
-  std::vector<double> speeds;
-  std::string cells;
+  const auto code = [](const char& c) { return std::string_view(&c, 1); };
+
+  record told;
+  told.open('{').name("pinion").number(pass.drive.pinion_teeth);
+  told.name("bell").number(pass.drive.bell_teeth);
+  told.name("layout").text(code(pass.layout.code)).name("tyre").text(code(pass.tyre.code));
+  told.name("goOn").text(code(tirvo::go_on_answer)).name("title").text(title);
+  told.name("rpms").open('[');
+  for (const std::int32_t rpm : rpms) told.number(rpm);
+  told.close(']').name("gears").open('[');
   for (std::size_t g = 0; g < pass.lines.size(); ++g) {
     const tirvo::layout_gear& gear = pass.layout.gears[g];
-    names.append(tirvo::gear_name_text(gear.name)).push_back('\n');
-    physical_gears.push_back(static_cast<int>(gear.physical_gear));
-    for (const std::int32_t rpm : rpms) {
-      speeds.push_back(tirvo::road_speed(pass.lines[g], rpm));
-      cells.append(tirvo::speed_cell(pass.lines[g], rpm)).push_back('\n');
-    }
+    told.open('{').name("name").text(tirvo::gear_name_text(gear.name));
+    told.name("gear").number(static_cast<int>(gear.physical_gear)).name("speeds").open('[');
+    for (const std::int32_t rpm : rpms) told.number(tirvo::road_speed(pass.lines[g], rpm));
+    told.close(']').close('}');
   }
 
   const std::string table = written_by(
       [&](tirvo::byte_sink& out) { tirvo::print_speed_table(out, pass.layout, pass.lines); });
   const std::size_t header = std::min(table.find_first_not_of('\n'), table.size());
-  std::string heads;
-  std::string fields;
+  told.close(']').name("table").open('{').name("length").number(
+      static_cast<double>(table.size() - header));
+  told.name("rows").open('[');
   for (const std::int32_t rpm : rpms) {
-    heads.append(tirvo::engine_speed_field(rpm)).push_back('\n');
+    told.open('{').name("head").text(tirvo::engine_speed_field(rpm)).name("fields").open('[');
     for (std::size_t g = 0; g < pass.lines.size(); ++g) {
-      fields.append(tirvo::speed_field(pass.layout.gears[g], pass.lines[g], rpm)).push_back('\n');
+      told.text(tirvo::speed_field(pass.layout.gears[g], pass.lines[g], rpm));
     }
+    told.close(']').close('}');
   }
-
-  hand_pass(pass.drive.pinion_teeth, pass.drive.bell_teeth, pass.layout.code, pass.tyre.code,
-            tirvo::go_on_answer, title.c_str(), rpms.data(), static_cast<int>(rpms.size()),
-            static_cast<int>(pass.lines.size()), names.c_str(), physical_gears.data(),
-            speeds.data(), cells.c_str(), static_cast<int>(table.size() - header), heads.c_str(),
-            fields.c_str());
+  told.close(']').close('}').close('}').hand(hand_pass);
 }
 
 // Where the start screen's banners are in it: from the first line that is not empty to the end
@@ -291,13 +297,15 @@ void tell_figure() {
   label.append(", ").append(tirvo::texts::maker_name).append(". ");
   label.append(tirvo::texts::program_name).append(", ");
   label.append(trimmed(tirvo::texts::version_line));
-  hand_figure(static_cast<int>(first), static_cast<int>(last + 2), label.c_str());
+  record told;
+  told.open('{').name("begin").number(static_cast<double>(first));
+  told.name("end").number(static_cast<double>(last + 2)).name("label").text(label);
+  told.close('}').hand(hand_figure);
 }
 
 }  // namespace
 
 int main() {
-  install_text_reader();
   page_output out;
   page_input in;
   tell_figure();

@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 
 import { staticMarkup } from '../page/console_text.js';
-import { latin1, MUST_WAIT } from '../page/program.js';
+import { latin1, MUST_WAIT, programHooks } from '../page/handover.js';
 import { ANSWER_LABEL, CHART_BEFORE_PASS, RESTART } from '../page/texts.js';
 
 const [program, template, output] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -28,22 +28,22 @@ function firstText() {
   return new Promise((resolve, reject) => {
     let text = '';
     let figure = null;
-    createTirvo({
-      tirvoFigure: (seen) => {
+    const hooks = programHooks({
+      figure: (seen) => {
         figure = seen;
       },
-      tirvoWrite: (bytes) => {
+      write: (bytes) => {
         text += latin1(bytes);
       },
-      tirvoTake: () => {
+      take: () => {
         resolve({ text, figure });
         return MUST_WAIT;
       },
-      tirvoAwait: () => new Promise(() => {}),
-      tirvoAsk: () => {},
-      tirvoPass: () => reject(new Error('the program tabled a pass before its first read')),
-      tirvoEnded: () => reject(new Error('the program ended before its first read')),
-    }).catch(reject);
+      wait: () => new Promise(() => {}),
+      pass: () => reject(new Error('the program tabled a pass before its first read')),
+      end: () => reject(new Error('the program ended before its first read')),
+    });
+    createTirvo(hooks).catch(reject);
   });
 }
 

@@ -3,7 +3,7 @@
 // without its newline, or on an empty line ends the input; a paste of several lines sends each
 // but the last; lines sent before the program asks wait for the questions that follow.
 
-import { END_OF_INPUT } from './program.js';
+import { END_OF_INPUT } from './handover.js';
 
 // How a byte is echoed: as its ISO 8859-1 character, control bytes as cat -v shows them.
 export function echoOf(text) {

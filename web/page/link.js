@@ -1,8 +1,7 @@
 // A setup carried in the page's link. index.html#a=14,65,i,0,s,16,62,c,5 (each answer
 // encodeURIComponent-encoded, joined by ",") gives the program those answers one at a time, each
 // when its question waits, entered as if the rider typed it, so the text is what a console shows.
-// After a pass the "Condividi" button offers the link of what the chart shows, and
-// tirvo.link() returns it.
+// After a pass the "Condividi" button offers the link of what the chart shows.
 
 import { COPY_THIS_LINK, LINK_COPIED, SHARE } from './texts.js';
 
@@ -37,22 +36,25 @@ export function linkOf(page, passes) {
   return answers.length === 0 ? page : page + FRAGMENT + answers.map(encodeURIComponent).join(',');
 }
 
-// Gives the program the answers of the page's link, sets tirvo.link() and adds the "Condividi"
-// button to `actions`, the place the page keeps for its own buttons, with its note before them
-// (a line of its own where they leave no room beside them, which the question keeps its place
-// over).
-export function openLink(window, tirvo, actions) {
+// The link of the page at `location` to `passes`.
+export const pageLink = (location, passes) => linkOf(location.href.split('#')[0], passes);
+
+// Gives the program the answers of the page's link and adds the "Condividi" button to `actions`,
+// the place the page keeps for its own buttons, with its note before them (a line of its own
+// where they leave no room beside them, which the question keeps its place over). `run` is the
+// program's current run (its `waiting`, `ended` and `passes`); `input(text)` enters text as if
+// typed, and `restart()` starts a new run.
+export function openLink(window, { run, input, restart }, actions) {
   const { document, location, navigator } = window;
-  const link = () => linkOf(location.href.split('#')[0], tirvo.passes);
-  tirvo.link = link;
+  const link = () => pageLink(location, run.passes);
 
   // --- giving the link's answers to the program
 
   let pending = []; // the link's answers not yet given
 
   function answer() {
-    if (pending.length === 0 || !tirvo.waiting || tirvo.ended) return;
-    tirvo.input(pending.shift() + '\n');
+    if (pending.length === 0 || !run.waiting || run.ended) return;
+    input(pending.shift() + '\n');
   }
 
   // Each answer once the page has done with the wait's start, never ahead of its question.
@@ -67,7 +69,7 @@ export function openLink(window, tirvo, actions) {
   // A link opened in the page's own tab, which only changes the fragment, starts a new run.
   window.addEventListener('hashchange', () => {
     pending = answersOf(location.hash);
-    if (pending.length > 0) tirvo.restart();
+    if (pending.length > 0) restart();
   });
   pending = answersOf(location.hash);
   answer();
@@ -112,7 +114,7 @@ export function openLink(window, tirvo, actions) {
   });
   // Shown once the chart has a pass, and hidden again by a new run, which starts with none.
   const update = () => {
-    button.hidden = tirvo.passes.length === 0;
+    button.hidden = run.passes.length === 0;
     say('');
   };
   window.addEventListener('tirvo-wait', update);

@@ -10,7 +10,7 @@ import { createConsoleText, staticMarkup } from './console_text.js';
 import { createHook } from './hook.js';
 import { offerInstalling } from './install.js';
 import { createLineDiscipline } from './line_discipline.js';
-import { openLink } from './link.js';
+import { openLink, pageLink } from './link.js';
 import { createProgram, loadProgram } from './program.js';
 import { offerRestart } from './restart.js';
 import { ANSWER_LABEL, ENDED_LINE, speedTableName } from './texts.js';
@@ -39,19 +39,12 @@ function openPage(window) {
     onPass: showPass,
     onEnd: end,
   });
-  const tirvo = createHook({
-    state: program.state,
-    text: consoleText.text,
-    input: (text) => line.input(text),
-    restart: () => start(),
-    focus: () => field.focus(),
-  });
-  window.tirvo = tirvo;
-  const openChart = chartLoading(document, chartBox, tirvo);
+  const run = program.state;
+  const chart = chartLoading(document, chartBox, () => run.passes);
   // After a tap on an answer the field has the focus again: the next keys typed are the next
   // answer, whatever button has the focus.
   const answers = createAnswers(byId('answers'), (code) => {
-    if (tirvo.waiting) line.answer(code);
+    if (run.waiting) line.answer(code);
     field.focus({ preventScroll: true });
   });
   typeIntoField(byId('top'), field);
@@ -62,8 +55,7 @@ function openPage(window) {
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
     if (asked) announcements.say(asked.label);
     answers.show(offered);
-    if (tirvo.firstQuestionAt === null) {
-      tirvo.firstQuestionAt = performance.now();
+    if (run.waits === 1) {
       // Only once the first question is drawn: focusing costs a layout, which would delay it,
       // and installing starts a worker that reads the page's files, which would compete with the
       // page's start.
@@ -74,11 +66,11 @@ function openPage(window) {
     } else {
       // The rider has answered: the chart, needed at the first pass, is read now, not while the
       // page is still starting.
-      openChart();
+      chart.open();
       // The button that had the focus went with its question: typing goes to the field.
       if (document.activeElement === document.body) field.focus({ preventScroll: true });
     }
-    window.dispatchEvent(new CustomEvent('tirvo-wait', { detail: { question: tirvo.question } }));
+    window.dispatchEvent(new CustomEvent('tirvo-wait', { detail: { question: run.question } }));
   }
 
   function showPass(pass) {
@@ -86,8 +78,8 @@ function openPage(window) {
     chartButton.hidden = false;
     // The chart opens at the second wait, or here when answers typed ahead of it leave the
     // program nothing to wait for.
-    if (tirvo.chart) tirvo.chart.show(tirvo.passes);
-    else openChart();
+    if (chart.chart) chart.show();
+    else chart.open();
     window.dispatchEvent(new CustomEvent('tirvo-pass', { detail: pass }));
   }
 
@@ -105,6 +97,8 @@ function openPage(window) {
   // What the console showed when the current run started: the run before's text, which stays
   // until the new run's first text replaces it, or the start screen from the page's HTML.
   let shownBefore = 0;
+  // Whether the page's HTML held the program's first text; null until the program has first read.
+  let prerendered = null;
   // The program's text before its first read replaces what the console showed, in one go, with
   // the lines typed since the run started after it; on the first run, the page's HTML had it
   // already, which the page checks.
@@ -115,11 +109,11 @@ function openPage(window) {
       const blockLines = Number(getComputedStyle(consoleBox).getPropertyValue('--block-lines'));
       const views = figure ? [{ figure }] : [];
       const onPage = consoleBox.firstElementChild;
-      tirvo.prerendered =
+      prerendered =
         Boolean(onPage) && onPage.outerHTML === staticMarkup(text, { views, blockLines });
-      if (!tirvo.prerendered) console.warn(PRERENDER_DIFFERS);
+      if (!prerendered) console.warn(PRERENDER_DIFFERS);
     }
-    if (starting && tirvo.prerendered) {
+    if (starting && prerendered) {
       consoleText.adopt(text, figure);
     } else {
       consoleText.clear();
@@ -132,35 +126,24 @@ function openPage(window) {
     consoleBox.classList.remove('start');
   }
 
-  // Whether the current run has been sent a line: its text is then more than a new run shows.
-  let answered = false;
   const line = createLineDiscipline({
     form: byId('entry'),
     field,
     pendingBox: byId('pending'),
     consoleText,
-    program: {
-      send(bytes) {
-        answered = true;
-        program.send(bytes);
-      },
-      get ended() {
-        return program.ended;
-      },
-    },
+    program,
     restart: () => start(),
   });
 
   function start() {
     chartButton.hidden = true;
     shownBefore = consoleText.text().length;
-    answered = false;
     announcements.clear();
     line.clear();
     answers.show(null);
     program.start();
     // The new run has no pass yet.
-    if (tirvo.chart) tirvo.chart.show(tirvo.passes);
+    chart.show();
   }
 
   // A tap on the text (not a selection) gives the field focus.
@@ -169,7 +152,7 @@ function openPage(window) {
     if (!selection || selection.isCollapsed) field.focus({ preventScroll: true });
   });
   offerRestart(restartButton, {
-    atRisk: () => answered,
+    atRisk: () => run.answered,
     restart: () => start(),
     done: () => field.focus({ preventScroll: true }),
   });
@@ -177,8 +160,22 @@ function openPage(window) {
   fitViewport(window, field);
 
   start();
+  const input = (text) => line.input(text);
   // What the first paint does not need waits for it: the link's button.
-  afterNextPaint(window).then(() => openLink(window, tirvo, byId('actions')));
+  afterNextPaint(window).then(() =>
+    openLink(window, { run, input, restart: () => start() }, byId('actions')),
+  );
+  // Last, for other scripts and tests: what the modules hold, read and never held.
+  window.tirvo = createHook({
+    state: run,
+    chart: () => chart.chart,
+    prerendered: () => prerendered,
+    text: consoleText.text,
+    input,
+    restart: () => start(),
+    focus: () => field.focus(),
+    link: () => pageLink(window.location, run.passes),
+  });
 }
 
 // The page's HTML shows the first question, which is drawn before the work that can wait: a

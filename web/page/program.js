@@ -4,27 +4,14 @@
 // until one is. It also says which question each read answers, hands over each tabled pass, and
 // says where the start screen's banners and each table are in its text.
 
+import { END_OF_INPUT, MUST_WAIT, latin1, programHooks } from './handover.js';
 import { speedTableName } from './texts.js';
 
-// What send() queues for the end of the input (Ctrl-D on an empty line), and what a read takes
-// then.
-export const END_OF_INPUT = null;
-// A read's answer when it must wait: nothing is queued, or the page is to draw first. The program
-// then waits for tirvoAwait (see web/main.cpp).
-export const MUST_WAIT = 'wait';
 // The program's script beside the page.
 export const PROGRAM_SCRIPT = 'tirvo.js';
 // A run that has worked this long without waiting lets the page draw before it goes on.
 const SLICE_MS = 15;
 const RENDER_MS = 100;
-
-export function latin1(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 8192) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-  }
-  return text;
-}
 
 // Reads the program's script: gives a promise of its createTirvo, in a task after the one that
 // ran the script (each is long enough on a phone). The page reads it once it has been drawn,
@@ -44,11 +31,12 @@ export function loadProgram(document) {
 // `loaded` is a promise of the program's createTirvo. What a run writes before its first read goes
 // to `onFirstText(text, figure)`, whole, with where its banners are, and what it writes after to
 // `consoleText`. The program's waits, passes and end go to `onWait(asked)`, `onPass(pass)` and
-// `onEnd()`; `asked` is what the dialogue last said it asks (see web/main.cpp), or null. The run's
-// state is held here alone: `state` reads it, for the page's hook.
+// `onEnd()`; `asked` is what the dialogue last said it asks (see handover.js), or null. The run's
+// state is held here alone: `state` reads it.
 export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass, onEnd }) {
   let run = null; // the current run's state; a restart leaves the old one to the collector
   let waits = 0; // how many times a run has waited for a line, since the page opened
+  let firstWaitAt = null; // when a run first did, in milliseconds from the start of the page's load
 
   // Starts a new run, leaving the one before to stop at its next read.
   function start() {
@@ -62,6 +50,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       firstText: '', // what the run wrote before its first read, until it is shown
       figure: null, // where the banners are in it, as the program says
       shown: false, // the first text has been shown
+      answered: false, // the run has been sent a line (or the end of input)
     };
     run = current;
     const live = () => run === current;
@@ -78,15 +67,15 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
     loaded.then(runProgram);
   }
 
-  // What the program's run `current` calls (see web/main.cpp).
+  // What the program's run `current` calls (see handover.js).
   function hooks(current, live, showFirstText) {
-    return {
-      tirvoWrite(bytes) {
+    return programHooks({
+      write(bytes) {
         if (!live()) return;
         if (current.shown) consoleText.show(latin1(bytes));
         else current.firstText += latin1(bytes);
       },
-      tirvoTake(capacity) {
+      take(capacity) {
         // The first read waits while the program's first text is shown.
         if (!current.shown) return MUST_WAIT;
         if (current.queue.length === 0) return MUST_WAIT;
@@ -95,7 +84,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
         const front = current.queue[0];
         if (front === END_OF_INPUT) {
           current.queue.shift();
-          return null;
+          return END_OF_INPUT;
         }
         if (front.length <= capacity) {
           current.queue.shift();
@@ -104,7 +93,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
         current.queue[0] = front.subarray(capacity);
         return front.subarray(0, capacity);
       },
-      tirvoAwait() {
+      wait() {
         return new Promise((resolve) => {
           if (!live()) return;
           if (!current.shown) {
@@ -130,32 +119,34 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
           consoleText.render();
           current.wake = resolve;
           waits += 1;
+          if (firstWaitAt === null) firstWaitAt = performance.now();
           onWait(current.asked);
         });
       },
-      tirvoAsk(asked) {
-        if (live()) current.asked = asked;
+      // What the run is told is its own: a replaced run's is never read.
+      ask(asked) {
+        current.asked = asked;
       },
       // Comes before the program writes: where its first text holds the start screen's banners.
-      tirvoFigure(figure) {
-        if (live()) current.figure = figure;
+      figure(figure) {
+        current.figure = figure;
       },
       // A pass whose table ends the text, handed over once, with the table: the table for the
       // console, the rest for the chart.
-      tirvoPass({ table, ...pass }) {
+      pass({ table, ...pass }) {
         if (!live()) return;
         consoleText.showTable({ ...table, name: speedTableName(pass) });
         // A third pass replaces the older of the two.
         current.passes = current.passes.slice(-1).concat([pass]);
         onPass(pass);
       },
-      tirvoEnded() {
+      end() {
         showFirstText();
         if (!live()) return;
         current.ended = true;
         onEnd();
       },
-    };
+    });
   }
 
   return {
@@ -163,6 +154,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
     // Queues bytes (a Uint8Array) or END_OF_INPUT for the program's reads, and wakes a read
     // that waits.
     send(bytes) {
+      run.answered = true;
       run.queue.push(bytes);
       if (run.wake) {
         const wake = run.wake;
@@ -175,7 +167,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
     get ended() {
       return run.ended;
     },
-    // The current run as the page's hook shows it (see hook.js).
+    // The current run, and the page's runs so far, as the page and its hook read them.
     state: {
       get waiting() {
         return run !== null && run.wake !== null;
@@ -191,6 +183,13 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       },
       get passes() {
         return run === null ? [] : run.passes;
+      },
+      // The current run has been sent a line: a new run would lose what it holds.
+      get answered() {
+        return run !== null && run.answered;
+      },
+      get firstWaitAt() {
+        return firstWaitAt;
       },
     },
   };

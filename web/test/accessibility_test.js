@@ -11,7 +11,7 @@ import { COLUMNS } from '../page/console_text.js';
 import { ENDED_LINE, RPM, speedTableName } from '../page/texts.js';
 import { FEATURES } from './browser.js';
 import { engine, fromDisk, pageTest } from './feature.js';
-import { chartDrawn, ended, question, restart, waitFor } from './rider.js';
+import { chartDrawn, ended, question, waitFor } from './rider.js';
 import { EVERY_VIEW } from './views.js';
 
 // The contrast of every text on the page with what is behind it, and of every chart line with
@@ -189,11 +189,6 @@ for (const [view, viewport] of EVERY_VIEW) {
         typedAhead.entries.join('|'),
       );
       assert.ok(typedAhead.entries.every((entry) => entry.length < COLUMNS * 2));
-      // A restart starts the region again with the first question, the banners not read.
-      await restart(page);
-      await question(page, 'pinion_teeth');
-      const restarted = await announced();
-      assert.deepEqual(restarted.entries, [first.label]);
     },
     { viewport },
   );

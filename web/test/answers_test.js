@@ -1,11 +1,12 @@
 // Answers and focus, on a desktop and in each phone view (tapped there): a whole session answered
 // with the buttons, the field with the focus after a tap, a key typed on a focused button going to
-// the field, Enter and Space on a focused button pressing it. Usage: see feature.js.
+// the field, Enter and Space on a focused button pressing it; each button saying its code once.
+// Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 
 import { fromDisk, pageTest, runSession, transcriptFile } from './feature.js';
-import { focused, question } from './rider.js';
+import { enterBytes, focused, question, tap } from './rider.js';
 import { EVERY_VIEW } from './views.js';
 
 const answerButton = (code) => `#answers button[data-answer="${code}"]`;
@@ -13,7 +14,8 @@ const answerButton = (code) => `#answers button[data-answer="${code}"]`;
 for (const [view, viewport] of EVERY_VIEW) {
   const url = fromDisk;
   // A rider's tap on a phone, a click elsewhere.
-  const press = (page, selector) => (viewport.hasTouch ? page.tap(selector) : page.click(selector));
+  const press = (page, selector) =>
+    viewport.hasTouch ? tap(page, selector) : page.click(selector);
   // Three passes, the answers of one letter given by the buttons alone; the program's text as a
   // console shows it for them typed.
   pageTest(
@@ -105,3 +107,16 @@ for (const [view, viewport] of EVERY_VIEW) {
     );
   }
 }
+
+pageTest("the answers' buttons say each code once", fromDisk, async (page) => {
+  await enterBytes('14\n65\n')(page);
+  await question(page, 'gearbox_layout');
+  const buttons = await page.evaluate(() =>
+    [...document.querySelectorAll('#answers button')].map((b) => [b.dataset.answer, b.textContent]),
+  );
+  assert.equal(buttons.length, 4);
+  for (const [code, label] of buttons) {
+    assert.equal(label.split(' ').filter((word) => word === code).length, 1, label);
+    assert.ok(label.startsWith(code + ' '), label);
+  }
+});

@@ -8,6 +8,7 @@ import path from 'node:path';
 
 import { FIREFOX, launchFirefox } from './firefox.js';
 import { unavailable } from './skip.js';
+import { DESKTOP } from './views.js';
 import { WEBKIT_DRIVER, requireSelenium } from './webkit.js';
 import { launchWebKit } from './webkit_page.js';
 
@@ -129,7 +130,7 @@ export const fileUrl = (pageDir) => 'file://' + path.join(pageDir, 'index.html')
 export async function openPage(
   browser,
   url,
-  { viewport = { width: 1400, height: 900 }, beforeLoad, waits = 1, focused = false } = {},
+  { viewport = DESKTOP, beforeLoad, waits = 1, focused = false } = {},
 ) {
   const page = await browser.newPage();
   const problems = [];

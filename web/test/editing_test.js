@@ -1,8 +1,8 @@
 // Editing and keys: the field edits the line (Backspace, over a line wider than the field too),
 // Ctrl-D sends a line without its newline and on an empty line ends the input, pasted lines are
-// typed ahead, Enter on the closing line and the restart button start a new run; from disk and
-// served. And a paste of 300 passes, drawn as it runs, that ends with every table and the chart's
-// last two passes. Usage: see feature.js.
+// typed ahead, Enter on the closing line starts a new run (the restart button: restart_test.js);
+// from disk and served. And a paste of 300 passes, drawn as it runs, that ends with every table
+// and the chart's last two passes. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 
@@ -16,7 +16,7 @@ import {
   runTranscript,
   transcriptFile,
 } from './feature.js';
-import { chartDrawn, controlD, ended, line, press, restart, typeKeys, waitFor } from './rider.js';
+import { chartDrawn, controlD, ended, line, press, typeKeys, waitFor } from './rider.js';
 import { pageState, sequence } from './session.js';
 import { speedTables } from './tables.js';
 
@@ -91,20 +91,6 @@ for (const [origin, url] of ORIGINS) {
     await page.evaluate(() => tirvo.focus());
     await page.keyboard.press('Enter');
     await runTranscript(page, 'pass_layout_3', { since: waits });
-  });
-
-  pageTest(`${origin}: the button restarts a run that has not ended`, url, async (page) => {
-    // What a run shows at its first question.
-    const start = await page.evaluate(pageState);
-    await page.keyboard.type('14');
-    await page.keyboard.press('Enter');
-    await waitFor(page, (n) => tirvo.waits > n, start.waits);
-    await restart(page);
-    await waitFor(page, (n) => tirvo.waits > n + 1, start.waits);
-    // The new run starts from its first question, with the field's focus, and runs to its end.
-    assert.equal(await page.evaluate(() => tirvo.text()), start.text);
-    assert.ok(transcriptFile('pass_layout_3', 'out').startsWith(start.text));
-    await runTranscript(page, 'pass_layout_3', { since: start.waits + 1 });
   });
 }
 

@@ -36,3 +36,10 @@ export function launchFirefox({ puppeteer, prefs = {}, env = process.env, ...opt
     ...options,
   });
 }
+
+// Firefox's default font sizes as preferences, in px: `standard` for the proportional font, `fixed`
+// for the monospace one, as a rider sets them in its settings.
+export const fontSizePreferences = ({ standard, fixed }) => ({
+  'font.size.variable.x-western': standard,
+  'font.size.monospace.x-western': fixed,
+});

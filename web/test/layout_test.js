@@ -5,15 +5,16 @@
 // Usage: see feature.js.
 
 import assert from 'node:assert/strict';
+import path from 'node:path';
 
 import { staticMarkup } from '../page/console_text.js';
 import { RPM } from '../page/texts.js';
 import { FEATURES } from './browser.js';
-import { engine, fromDisk, pageTest, runTranscript, transcripts } from './feature.js';
+import { engine, fromDisk, outputDir, pageTest, runTranscript, transcripts } from './feature.js';
 import { measureConsole, measureTables } from './measure.js';
-import { question } from './rider.js';
+import { enterBytes, question } from './rider.js';
 import { speedTables } from './tables.js';
-import { MEASURED_VIEWS, narrowLayout } from './views.js';
+import { MEASURED_VIEWS, SMALL_DESKTOP, narrowLayout } from './views.js';
 
 const wordsOf = (line) => line.trim().split(/ +/).join(' ');
 
@@ -252,3 +253,60 @@ for (const [view, viewport, layout] of MEASURED_VIEWS) {
     );
   });
 }
+
+// --- a table is a table on every screen
+
+pageTest(
+  'desktop 1280x800: a table of layout i is a table, its 23 rows and gear names in view at once',
+  fromDisk,
+  async (page) => {
+    await enterBytes('14\n65\ni\n0\n')(page);
+    await question(page, 'go_on');
+    const { text, rpms } = await page.evaluate(() => ({
+      text: tirvo.text(),
+      rpms: tirvo.passes[0].rpms,
+    }));
+    const [written] = speedTables(text, rpms);
+    const seen = await page.evaluate(() => {
+      const box = document.getElementById('console');
+      const outer = box.getBoundingClientRect();
+      const area = {
+        top: outer.top + box.clientTop,
+        bottom: Math.min(outer.top + box.clientTop + box.clientHeight, window.innerHeight),
+      };
+      const table = box.querySelector('table');
+      const rect = (element) => element.getBoundingClientRect();
+      const rows = [...table.tBodies[0].rows];
+      const inView = (element) =>
+        rect(element).top >= area.top - 0.5 && rect(element).bottom <= area.bottom + 0.5;
+      return {
+        names: [...table.tHead.rows[0].cells].map((cell) => ({
+          scope: cell.getAttribute('scope'),
+          text: cell.textContent,
+          position: getComputedStyle(cell).position,
+        })),
+        heads: rows.map((row) => [row.cells[0].tagName, row.cells[0].getAttribute('scope')]),
+        rows: rows.map((row) => row.textContent),
+        // What lies between one row and the next: no empty line.
+        gaps: rows.slice(1).map((row, at) => rect(row).top - rect(rows[at]).bottom),
+        rowHeight: rect(rows[0]).height,
+        inView: [table.tHead, ...rows].filter((element) => !inView(element)).length,
+      };
+    });
+    assert.deepEqual(
+      seen.names.slice(1).map((name) => name.text),
+      written.header.trim().split(/ {2,}/),
+    );
+    for (const name of seen.names) {
+      assert.equal(name.scope, 'col');
+      assert.equal(name.position, 'sticky', 'the names stay at the top of the box');
+    }
+    assert.equal(seen.rows.length, 23);
+    assert.deepEqual(seen.rows, written.rows, 'the rows as written');
+    assert.ok(seen.heads.every(([tag, scope]) => tag === 'TH' && scope === 'row'));
+    for (const gap of seen.gaps) assert.ok(Math.abs(gap) < 1, `${gap} px between rows`);
+    assert.equal(seen.inView, 0, 'rows or names out of view');
+    await page.screenshot({ path: path.join(outputDir, 'table-desktop.png') });
+  },
+  { viewport: SMALL_DESKTOP },
+);

@@ -2,12 +2,13 @@
 // its text exactly what the console program shows for them with each answer echoed where it was
 // typed, and never markup; a fragment that is no typable setup is ignored; tirvo.link() and the
 // "Condividi" button give the link of the chart's passes, copied or through the browser's share
-// sheet. Usage: see feature.js (with CONSOLE_PROGRAM).
+// sheet; on a phone the note that the link was copied leaves the question in view, and goes by
+// itself and at the next answer. Usage: see feature.js (with CONSOLE_PROGRAM).
 
 import assert from 'node:assert/strict';
 
 import { LINK_COPIED } from '../page/texts.js';
-import { contextTest, engine } from './feature.js';
+import { contextTest, engine, fromDisk, pageTest } from './feature.js';
 import {
   TWO_PASSES,
   consoleOutput,
@@ -16,7 +17,18 @@ import {
   servedGarage,
   typedText,
 } from './garage.js';
-import { frame, setupsOf as setups, typeAnswers, waitFor } from './rider.js';
+import {
+  enterBytes,
+  frame,
+  keepsQuestion,
+  question,
+  setupsOf as setups,
+  tap,
+  typeAnswers,
+  waitFor,
+} from './rider.js';
+import { pageState } from './session.js';
+import { PORTRAIT } from './views.js';
 
 const garage = servedGarage();
 
@@ -241,3 +253,46 @@ contextTest('"Condividi" uses the browser\'s share sheet where there is one', as
   assert.equal(shared.status, '', 'the share sheet says what happened');
   assert.deepEqual(problems, []);
 });
+
+// "Condividi" on a phone where there is no share sheet and the clipboard takes the link: its note
+// comes, the question stays in view, and the note goes after a few seconds, and at the next
+// answer.
+pageTest(
+  "phone: the link's note leaves the question in view, and goes by itself and at the next answer",
+  fromDisk,
+  async (page) => {
+    await enterBytes('14\n65\ni\n0\n')(page);
+    await question(page, 'go_on');
+    await page.evaluate(() => {
+      delete Navigator.prototype.share;
+      Object.defineProperty(navigator, 'clipboard', {
+        value: { writeText: async (text) => (window.copied = text) },
+      });
+    });
+    const note = () => page.evaluate(() => document.getElementById('share-status').textContent);
+    const share = async () => {
+      await tap(page, '#share');
+      await waitFor(page, () => document.getElementById('share-status').textContent !== '');
+      assert.equal(await note(), LINK_COPIED);
+      assert.equal(
+        await page.evaluate(() => window.copied),
+        await page.evaluate(() => tirvo.link()),
+      );
+      await keepsQuestion(page, 'with the note');
+    };
+    await share();
+    // Nothing done: it goes by itself.
+    await waitFor(page, () => document.getElementById('share-status').textContent === '');
+    await keepsQuestion(page, 'after the note');
+    // Answered while it shows: it is gone at the next question.
+    await share();
+    const { waits } = await page.evaluate(pageState);
+    await page.evaluate(() => tirvo.focus());
+    await page.keyboard.type('s');
+    await page.keyboard.press('Enter');
+    await waitFor(page, (n) => tirvo.waits > n, waits);
+    assert.equal(await note(), '', 'the note at the next question');
+    await keepsQuestion(page, 'at the next question');
+  },
+  { viewport: PORTRAIT },
+);

@@ -9,13 +9,24 @@ import path from 'node:path';
 
 import { COLUMNS } from '../page/console_text.js';
 import { engine, fromDisk, outputDir, pageTest, runTranscript, transcriptFile } from './feature.js';
-import { chartDrawn, ended, frame, press, question, typeKeys, waitFor } from './rider.js';
+import {
+  chartDrawn,
+  ended,
+  enterBytes,
+  frame,
+  keepsQuestion,
+  press,
+  question,
+  tap,
+  typeKeys,
+  waitFor,
+} from './rider.js';
 import { pageState, sequence } from './session.js';
-import { PHONES, narrowLayout } from './views.js';
+import { LANDSCAPE, PHONES, PORTRAIT, narrowLayout } from './views.js';
 
 // A phone keyboard types a word by composing it, a letter at a time, then commits it.
 const composeKeys = (text) => async (page) => {
-  await page.tap('#line');
+  await tap(page, '#line');
   const cdp = await page.createCDPSession();
   for (let i = 1; i <= text.length; i++) {
     await cdp.send('Input.imeSetComposition', {
@@ -32,7 +43,7 @@ const composeKeys = (text) => async (page) => {
 // A line answered on a phone: with its button where the question offers it, else composed on its
 // keyboard where the engine can, typed elsewhere.
 const phoneAnswer = (line) => async (page, state) => {
-  if (state.answers.includes(line)) await page.tap(`#answers button[data-answer="${line}"]`);
+  if (state.answers.includes(line)) await tap(page, `#answers button[data-answer="${line}"]`);
   else if (engine.features.includes('cdp')) await composeKeys(line)(page);
   else await sequence(typeKeys(line), press('Enter'))(page);
 };
@@ -237,7 +248,7 @@ for (const [view, viewport] of PHONES) {
     await question(page, 'go_on');
     // Once drawn the chart has its height: a tap before would scroll to where it was.
     await chartDrawn(page);
-    await page.tap('#to-chart');
+    await tap(page, '#to-chart');
     await waitFor(page, () => {
       const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();
       return chart.top >= 0 && chart.bottom <= window.innerHeight;
@@ -245,3 +256,37 @@ for (const [view, viewport] of PHONES) {
     await page.screenshot({ path: path.join(outputDir, `chart-${view.replace(/\W+/g, '-')}.png`) });
   });
 }
+
+// --- turned
+
+const QUESTIONS = [
+  ['pinion_teeth', '14\n'],
+  ['bell_teeth', '65\n'],
+  ['gearbox_layout', 'i\n'],
+  ['tyre_size', '0\n'],
+  ['go_on', 'n\n'],
+  ['final_wait', null],
+];
+
+pageTest(
+  'phone: turned to landscape and back at every question, its keyboard up and down, the question and the field stay in view',
+  fromDisk,
+  async (page) => {
+    for (const [name, answer] of QUESTIONS) {
+      await question(page, name);
+      await keepsQuestion(page, `${name}, upright`);
+      for (const [turned, viewport] of [
+        ['turned to landscape', LANDSCAPE],
+        ['turned back upright', PORTRAIT],
+        // A keyboard takes about half of the screen's height.
+        ['with the keyboard up', { ...PORTRAIT, height: PORTRAIT.height / 2 }],
+        ['with the keyboard down', PORTRAIT],
+      ]) {
+        await page.setViewport(viewport);
+        await keepsQuestion(page, `${name}, ${turned}`);
+      }
+      if (answer) await enterBytes(answer)(page);
+    }
+  },
+  { viewport: PORTRAIT },
+);

@@ -25,12 +25,94 @@ export const frame = (page, ms) =>
     (t) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, t))),
     ms,
   );
+// Where the question's last line and the field are: the last mark of the console's text inside
+// the box's visible part and on screen, the field on screen. Runs in the page.
+function questionInView() {
+  const box = document.getElementById('console');
+  const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+  let last = null;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (/\S/.test(node.data) && node.parentElement.checkVisibility()) last = node;
+  }
+  const end = last.data.trimEnd().length;
+  const range = document.createRange();
+  range.setStart(last, end - 1);
+  range.setEnd(last, end);
+  const mark = range.getBoundingClientRect();
+  const outer = box.getBoundingClientRect();
+  const inner = {
+    top: outer.top + box.clientTop,
+    left: outer.left + box.clientLeft,
+    bottom: outer.top + box.clientTop + box.clientHeight,
+    right: outer.left + box.clientLeft + box.clientWidth,
+  };
+  const view = window.visualViewport;
+  const screen = { top: 0, left: 0, bottom: view.height, right: view.width };
+  const within = (r, area) =>
+    r.top >= area.top - 0.5 &&
+    r.bottom <= area.bottom + 0.5 &&
+    r.left >= area.left - 0.5 &&
+    r.right <= area.right + 0.5;
+  const field = document.getElementById('line').getBoundingClientRect();
+  const rect = (r) => [r.left, r.top, r.right, r.bottom].map(Math.round).join(',');
+  return {
+    inView: within(mark, inner) && within(mark, screen) && within(field, screen),
+    where: `last mark "${last.data.trimEnd().slice(-20)}" at ${rect(mark)}, box ${rect(inner)}, field ${rect(field)}, screen ${view.width}x${view.height}`,
+  };
+}
+
+// Until the question's last line and the field are in view, as the page puts them by itself;
+// `at` says when, if they do not come.
+export async function keepsQuestion(page, at) {
+  await page.evaluate(`window.questionInView = ${questionInView}`);
+  try {
+    await waitFor(page, () => window.questionInView().inView);
+  } catch (error) {
+    const { where } = await page.evaluate(() => window.questionInView());
+    throw new Error(`${at}: the question or the field is out of view: ${where}`, { cause: error });
+  }
+}
+
 export const focused = (page) =>
   page.evaluate(() => document.activeElement.dataset.answer || document.activeElement.id);
 
 // --- keys
 
 export const press = (key) => async (page) => page.keyboard.press(key);
+// A tap, as a rider's finger gives it: on the middle of the element `target` selects, scrolled
+// into view, or at the point `target` ({x, y} in the view). A touch held longer than a tap's time
+// is no tap: Firefox gives no click for one held over 300 ms (apz.max_tap_time). Puppeteer's own
+// tap sends the touch's start and its end in two commands, which a busy machine can hold that far
+// apart; over WebDriver BiDi (Firefox) the tap goes as one sequence of actions, whose start and
+// end the browser dispatches one after the other.
+export async function tap(page, target) {
+  const context = page.mainFrame?.().browsingContext;
+  if (typeof context?.performActions !== 'function') {
+    return typeof target === 'string' ? page.tap(target) : page.touchscreen.tap(target.x, target.y);
+  }
+  let point = target;
+  if (typeof target === 'string') {
+    const element = await page.$(target);
+    if (!element) throw new Error(`no ${target} to tap`);
+    await element.scrollIntoView();
+    const box = await element.boundingBox();
+    await element.dispose();
+    point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+  await context.performActions([
+    {
+      type: 'pointer',
+      id: 'rider-finger',
+      parameters: { pointerType: 'touch' },
+      actions: [
+        { type: 'pointerMove', x: Math.round(point.x), y: Math.round(point.y) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+}
+
 // Typed keys go to the field, which has kept the focus since the first question.
 export const typeKeys = (text) => async (page) => {
   if ((await focused(page)) !== 'line') throw new Error(`typing "${text}": the field lost focus`);

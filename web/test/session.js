@@ -91,10 +91,12 @@ export function transcriptSteps(input, keys, answer = keys.line) {
 // the echo it leaves (`act(view.driver, state)`). At every wait the console must show the expected
 // output up to that point with the echoes so far, and the field be labelled by the question then
 // on screen; at the end the whole of it, and the page's one closing line. `view` looks at the
-// page: `driver` is what the engine's actions drive, `until(predicate, argument, what)` waits in it, `state()` gives pageState(), `text()`
-// tirvo.text(). `since` is the count of waits before the run started. With `endOfInput`, Ctrl-D
-// on an empty line (`controlD`) follows the steps whenever the program waits for more, as the end
-// of a file does. `atWait(state, at)` checks the page at each wait.
+// page: `driver` is what the engine's actions drive, `until(predicate, argument)` waits in it,
+// `state()` gives pageState(), `text()` tirvo.text(); a wait that does not come is told with the
+// step it followed and the end of the text. `since` is the count of waits before the run
+// started. With `endOfInput`, Ctrl-D on an empty line (`controlD`) follows the steps whenever the
+// program waits for more, as the end of a file does. `atWait(state, at)` checks the page at each
+// wait.
 export async function runSession(
   view,
   name,
@@ -108,7 +110,7 @@ export async function runSession(
   let step = 0;
   for (;;) {
     try {
-      await view.until((n) => tirvo.waits > n || tirvo.ended, waits, `a wait after step ${step}`);
+      await view.until((n) => tirvo.waits > n || tirvo.ended, waits);
     } catch (error) {
       const text = await view.text();
       throw new Error(`${name}: no wait after step ${step}; the text ends\n${text.slice(-400)}`, {

@@ -14,7 +14,7 @@ import { fileUrl, openPage, serve, waitForWaits } from './browser.js';
 import { contextTest, pageDir, transcriptFile } from './feature.js';
 import { chartDrawn, frame, question, waitFor } from './rider.js';
 import { pageState } from './session.js';
-import { DESKTOP } from './views.js';
+import { DESKTOP, PORTRAIT } from './views.js';
 
 // The console's text as the page's HTML gave it, before any script: its markup, and its last line,
 // as laid out.
@@ -239,7 +239,7 @@ contextTest(
   async (context) => {
     for (let load = 0; load < 3; load++) {
       const page = await context.newPage();
-      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true });
+      await page.setViewport(PORTRAIT);
       const cdp = await page.createCDPSession();
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       await page.evaluateOnNewDocument(() => {

@@ -12,7 +12,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { MUST_WAIT } from '../page/program.js';
+import { END_OF_INPUT, MUST_WAIT, programHooks } from '../page/handover.js';
 
 const [program, transcriptDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!transcriptDir) throw new Error('usage: node suspend_test.js TIRVO_JS TRANSCRIPT_DIR');
@@ -32,29 +32,27 @@ function run(input) {
     let waited = false; // the byte asked for now has been waited for
     let waits = 0;
     let ended = false;
-    createTirvo({
-      tirvoWrite: (bytes) => written.push(Buffer.from(bytes)),
-      tirvoTake: () => {
+    const hooks = programHooks({
+      write: (bytes) => written.push(Buffer.from(bytes)),
+      take: () => {
         if (!waited) return MUST_WAIT;
         waited = false;
         if (next === input.length) {
           ended = true;
-          return null; // the end of input
+          return END_OF_INPUT;
         }
         next += 1;
         return input.subarray(next - 1, next);
       },
-      tirvoAwait: () =>
+      wait: () =>
         new Promise((wake) => {
           waited = true;
           waits += 1;
           setImmediate(wake);
         }),
-      tirvoAsk: () => {},
-      tirvoFigure: () => {},
-      tirvoPass: () => {},
-      tirvoEnded: () => resolve({ output: Buffer.concat(written), read: next, ended, waits }),
-    }).catch(reject);
+      end: () => resolve({ output: Buffer.concat(written), read: next, ended, waits }),
+    });
+    createTirvo(hooks).catch(reject);
   });
 }
 

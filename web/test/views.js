@@ -7,11 +7,18 @@ export const DESKTOP = { width: 1400, height: 900 };
 // A phone's view of `size`: twice as many device pixels, with touch.
 const phone = (size) => ({ ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
 
+// A phone upright, and turned.
+export const PORTRAIT = phone({ width: 390, height: 844 });
+export const LANDSCAPE = phone({ width: 844, height: 390 });
+
 export const PHONES = [
   ['phone 360x640', phone({ width: 360, height: 640 })],
-  ['phone 390x844', phone({ width: 390, height: 844 })],
-  ['phone 844x390', phone({ width: 844, height: 390 })],
+  ['phone 390x844', PORTRAIT],
+  ['phone 844x390', LANDSCAPE],
 ];
+
+// A desktop smaller than DESKTOP, the size of many a laptop's.
+export const SMALL_DESKTOP = { width: 1280, height: 800 };
 
 // The desktop and the phones.
 export const EVERY_VIEW = [['desktop', DESKTOP], ...PHONES];
@@ -20,7 +27,7 @@ export const EVERY_VIEW = [['desktop', DESKTOP], ...PHONES];
 // page's buttons take a column at its right.
 export const MEASURED_VIEWS = [
   ...PHONES.map(([view, viewport]) => [view, viewport, 'narrow']),
-  ['desktop 1280x800', { width: 1280, height: 800 }, 'wide'],
+  ['desktop 1280x800', SMALL_DESKTOP, 'wide'],
 ];
 
 // Whether the console shows its narrow layout: prose that wraps; runs in the page.

@@ -48,6 +48,21 @@ test("the question's answers are buttons, each with its code and name; none, the
   assert.equal(box.innerHTML, '');
 });
 
+test('a button says its code once: a name that starts with it goes on after it', () => {
+  const { box, answers } = answersBox();
+  const cases = [
+    [{ answer: '3', name: '3 marce' }, '3 marce'],
+    [{ answer: 'q', name: 'esci' }, 'q esci'],
+    // The code at the start of a word, not of the name, is the name's own.
+    [{ answer: 'n', name: 'nuovo' }, 'n nuovo'],
+  ];
+  answers.show(cases.map(([offered]) => offered));
+  assert.deepEqual(
+    [...box.children].map((button) => [button.firstElementChild.textContent, button.textContent]),
+    cases.map(([offered, text]) => [offered.answer, text]),
+  );
+});
+
 test('the same answers shown again keep their buttons; others replace them', () => {
   const { box, answers } = answersBox();
   answers.show(OFFERED);

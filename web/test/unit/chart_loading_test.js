@@ -18,8 +18,9 @@ test("the chart's script is the one built from page/chart.js, beside the page", 
 test("the chart's script is read once, in the task after the one that makes its formats", async () => {
   const window = makePage('<section id="chart"></section>');
   const box = window.document.getElementById('chart');
-  const tirvo = { chart: null, passes: [{ title: 'a' }] };
-  const open = chartLoading(window.document, box, tirvo);
+  let passes = [{ title: 'a' }];
+  const loading = chartLoading(window.document, box, () => passes);
+  const open = () => loading.open();
   const scripts = () => [...window.document.body.querySelectorAll('script')];
   open();
   assert.deepEqual(scripts(), []);
@@ -36,7 +37,14 @@ test("the chart's script is read once, in the task after the one that makes its 
   const shown = [];
   const chart = { show: (passes) => shown.push(passes) };
   window[CHART_GLOBAL] = (element) => (element === box ? chart : null);
+  assert.equal(loading.chart, null);
+  loading.show();
+  assert.deepEqual(shown, []);
   script.onload();
-  assert.equal(tirvo.chart, chart);
-  assert.deepEqual(shown, [tirvo.passes]);
+  assert.equal(loading.chart, chart);
+  assert.deepEqual(shown, [passes]);
+  // From then on, the passes as they are when shown.
+  passes = [];
+  loading.show();
+  assert.deepEqual(shown, [[{ title: 'a' }], []]);
 });

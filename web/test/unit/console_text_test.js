@@ -97,7 +97,7 @@ test("the markup escapes the text's markup characters and its no-break spaces", 
 
 // A start screen: a line before, the banners' rows (the blank one included) and a line after.
 const ROWS = ['   **  *', '     ', '  *** **', '    *'];
-const LABEL = 'MRD, Marendo. tirvo, Versione 1.2';
+const LABEL = 'Le parole dei banner';
 const BEFORE = 'Benvenuto\n';
 const SCREEN = `${BEFORE}${ROWS.join('\n')}\nDopo\n> `;
 const FIGURE = {

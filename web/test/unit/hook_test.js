@@ -1,24 +1,50 @@
-// window.tirvo: the program's state read from its owner, never held, and the rider's actions
-// passed through.
+// window.tirvo: the program's state, the chart and whether the page's HTML held the first text,
+// read from their owners and never held, and the rider's actions passed through.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { createHook } from '../../page/hook.js';
 
-test("the hook reads the program's state, holds none of it, and hands on the page's actions", () => {
-  const actions = { text: () => 't', input: () => 'i', restart: () => 'r', focus: () => 'f' };
-  const state = { waiting: false, waits: 0, ended: false, question: null, passes: [] };
-  const tirvo = createHook({ state, ...actions });
-  assert.deepEqual(
-    { ...tirvo },
-    { ...state, firstQuestionAt: null, prerendered: null, chart: null, ...actions },
-  );
+test("the hook reads the page's state from its owners, holds none of it, and hands on the rider's actions", () => {
+  const actions = {
+    text: () => 't',
+    input: () => 'i',
+    restart: () => 'r',
+    focus: () => 'f',
+    link: () => 'l',
+  };
+  const state = {
+    waiting: false,
+    waits: 0,
+    ended: false,
+    question: null,
+    passes: [],
+    firstWaitAt: null,
+  };
+  const owned = { chart: null, prerendered: null };
+  const tirvo = createHook({
+    state,
+    chart: () => owned.chart,
+    prerendered: () => owned.prerendered,
+    ...actions,
+  });
+  const { firstWaitAt, ...read } = state;
+  assert.deepEqual({ ...tirvo }, { ...read, firstQuestionAt: firstWaitAt, ...owned, ...actions });
   const pass = { layout: 'i' };
-  Object.assign(state, { waiting: true, waits: 1, question: 'go_on', passes: [pass] });
+  const chart = { plot: {} };
+  Object.assign(state, {
+    waiting: true,
+    waits: 1,
+    question: 'go_on',
+    passes: [pass],
+    firstWaitAt: 12.5,
+    ended: true,
+  });
+  Object.assign(owned, { chart, prerendered: true });
   assert.deepEqual(
-    [tirvo.waiting, tirvo.waits, tirvo.question, tirvo.passes],
-    [true, 1, 'go_on', [pass]],
+    [tirvo.waiting, tirvo.waits, tirvo.question, tirvo.passes, tirvo.firstQuestionAt, tirvo.ended],
+    [true, 1, 'go_on', [pass], 12.5, true],
   );
-  state.ended = true;
-  assert.equal(tirvo.ended, true);
+  assert.equal(tirvo.chart, chart);
+  assert.equal(tirvo.prerendered, true);
 });

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { byteText, createLineDiscipline, echoOf } from '../../page/line_discipline.js';
-import { END_OF_INPUT } from '../../page/program.js';
+import { END_OF_INPUT } from '../../page/handover.js';
 import { makePage, recordingConsole, textOf } from './dom.js';
 
 function discipline({ ended = false } = {}) {

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { answersOf, linkOf, openLink } from '../../page/link.js';
+import { answersOf, linkOf, openLink, pageLink } from '../../page/link.js';
 import { COPY_THIS_LINK, LINK_COPIED, SHARE } from '../../page/texts.js';
 import { PAGE_URL, makePage, nextTask } from './dom.js';
 
@@ -46,23 +46,17 @@ test("a pass's link holds its answers, two passes' the go-on answer between", ()
   }
 });
 
-// The page's link opened on a jsdom page at `hash`, with the hook's state as `tirvo` starts.
-function opened(hash = '', tirvoState = {}, navigatorOwn = {}) {
+// The page's link opened on a jsdom page at `hash`, with the program's run as `runState` starts.
+function opened(hash = '', runState = {}, navigatorOwn = {}) {
   const window = makePage('<div id="actions"></div>', { url: PAGE_URL + hash, own: true });
   for (const [name, value] of Object.entries(navigatorOwn)) {
     Object.defineProperty(window.navigator, name, { value, configurable: true });
   }
   const typed = [];
-  const tirvo = {
-    waiting: true,
-    ended: false,
-    passes: [],
-    restarts: 0,
-    input: (text) => typed.push(text),
-    restart() {
-      tirvo.restarts += 1;
-    },
-    ...tirvoState,
+  const run = { waiting: true, ended: false, passes: [], restarts: 0, ...runState };
+  const input = (text) => typed.push(text);
+  const restart = () => {
+    run.restarts += 1;
   };
   const actions = window.document.getElementById('actions');
   // What listens to the rider's own keys, taps and pastes, which a test cannot dispatch.
@@ -72,14 +66,14 @@ function opened(hash = '', tirvoState = {}, navigatorOwn = {}) {
     if (['keydown', 'pointerdown', 'paste'].includes(type)) riders[type] = { listener, options };
     listen(type, listener, options);
   };
-  openLink(window, tirvo, actions);
+  openLink(window, { run, input, restart }, actions);
   const wait = async () => {
     window.dispatchEvent(new window.CustomEvent('tirvo-wait'));
     await nextTask(window);
   };
   return {
     window,
-    tirvo,
+    run,
     typed,
     riders,
     wait,
@@ -89,39 +83,39 @@ function opened(hash = '', tirvoState = {}, navigatorOwn = {}) {
 }
 
 test("the link's answers are given one at a time, each at its question", async () => {
-  const { tirvo, typed, wait } = opened('#a=14,65,i');
+  const { run, typed, wait } = opened('#a=14,65,i');
   assert.deepEqual(typed, ['14\n']);
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n']);
-  tirvo.waiting = false;
+  run.waiting = false;
   await wait();
-  tirvo.waiting = true;
-  tirvo.ended = true;
+  run.waiting = true;
+  run.ended = true;
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n']);
-  tirvo.ended = false;
+  run.ended = false;
   await wait();
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n', 'i\n']);
 });
 
 test('a link opened before the program waits gives its first answer at the first wait', async () => {
-  const { tirvo, typed, wait } = opened('#a=16', { waiting: false });
+  const { run, typed, wait } = opened('#a=16', { waiting: false });
   assert.deepEqual(typed, []);
-  tirvo.waiting = true;
+  run.waiting = true;
   await wait();
   assert.deepEqual(typed, ['16\n']);
 });
 
 test("the page's link changed in its tab starts a new run with its answers", async () => {
-  const { window, tirvo, typed, wait } = opened();
+  const { window, run, typed, wait } = opened();
   assert.deepEqual(typed, []);
   window.location.hash = '#b=1';
   await nextTask(window);
-  assert.equal(tirvo.restarts, 0);
+  assert.equal(run.restarts, 0);
   window.location.hash = '#a=16,62';
   await nextTask(window);
-  assert.equal(tirvo.restarts, 1);
+  assert.equal(run.restarts, 1);
   await wait();
   assert.deepEqual(typed, ['16\n']);
 });
@@ -144,15 +138,14 @@ test('what the page itself dispatches does not take over from the link', async (
   assert.deepEqual(typed, ['14\n', '65\n']);
 });
 
-test('tirvo.link() is the link of the passes on the chart, from the address without its fragment', () => {
-  const { tirvo } = opened('#a=1,2');
-  assert.equal(tirvo.link(), PAGE_URL);
-  tirvo.passes = [PASS];
-  assert.equal(tirvo.link(), `${PAGE_URL}#a=14,65,i,0`);
+test("the page's link is the link of the passes, from the address without its fragment", () => {
+  const { window } = opened('#a=1,2');
+  assert.equal(pageLink(window.location, []), PAGE_URL);
+  assert.equal(pageLink(window.location, [PASS]), `${PAGE_URL}#a=14,65,i,0`);
 });
 
 test('"Condividi" is shown once the chart has a pass, and hidden by a new run', async () => {
-  const { window, tirvo, button, status, wait } = opened();
+  const { window, run, button, status, wait } = opened();
   assert.equal(button.textContent, SHARE);
   assert.equal(button.type, 'button');
   assert.equal(status.getAttribute('role'), 'status');
@@ -161,10 +154,10 @@ test('"Condividi" is shown once the chart has a pass, and hidden by a new run', 
   window.dispatchEvent(new window.CustomEvent('tirvo-pass'));
   assert.equal(button.hidden, false);
   assert.equal(status.textContent, '');
-  tirvo.passes = [PASS];
+  run.passes = [PASS];
   await wait();
   assert.equal(button.hidden, false);
-  tirvo.passes = [];
+  run.passes = [];
   await wait();
   assert.equal(button.hidden, true);
   assert.equal(opened('', { passes: [PASS] }).button.hidden, false);
@@ -174,11 +167,11 @@ test('"Condividi" is shown once the chart has a pass, and hidden by a new run', 
 // and what the line under the button says.
 async function share(navigatorOwn) {
   const handed = [];
-  const { window, tirvo, button, status } = opened('', { passes: [PASS] }, navigatorOwn(handed));
+  const { window, run, button, status } = opened('', { passes: [PASS] }, navigatorOwn(handed));
   window.document.title = 'tirvo';
   button.click();
   for (let i = 0; i < 3; i++) await nextTask(window);
-  return { handed, said: status.textContent, url: tirvo.link() };
+  return { handed, said: status.textContent, url: pageLink(window.location, run.passes) };
 }
 
 test('"Condividi" offers the link to the share sheet, or else copies it', async () => {
@@ -238,6 +231,9 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
   }
 });
 
+// How long a rider may take to read a note, at least.
+const READ_MS = 4000;
+
 test('that the link was copied goes after a while, the link to copy by hand at the next question', async (t) => {
   const copying = (works) => () => ({
     clipboard: {
@@ -256,6 +252,9 @@ test('that the link was copied goes after a while, the link to copy by hand at t
     for (let i = 0; i < 10; i++) await Promise.resolve();
     const said = status.textContent;
     assert.notEqual(said, '');
+    // The clock stood still but for this: long enough for a rider to read the note.
+    t.mock.timers.tick(READ_MS);
+    assert.equal(status.textContent, said, `${works}: the note after ${READ_MS} ms`);
     t.mock.timers.tick(60000);
     assert.equal(status.textContent, stays ? said : '', `${works}`);
     t.mock.timers.reset();

@@ -4,27 +4,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
 
-import {
-  END_OF_INPUT,
-  MUST_WAIT,
-  PROGRAM_SCRIPT,
-  createProgram,
-  latin1,
-  loadProgram,
-} from '../../page/program.js';
+import { END_OF_INPUT, MUST_WAIT } from '../../page/handover.js';
+import { PROGRAM_SCRIPT, createProgram, loadProgram } from '../../page/program.js';
 import { speedTableName } from '../../page/texts.js';
 import { makePage, nextTask, textOf } from './dom.js';
-
-const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
-
-test('the bytes the program writes are ISO 8859-1, however many', () => {
-  const bytes = Uint8Array.from({ length: 20000 }, (_, i) => (i * 7) % 256);
-  let expected = '';
-  for (const byte of bytes) expected += String.fromCharCode(byte);
-  assert.equal(latin1(bytes), expected);
-  assert.equal(latin1(bytesOf('3.00-10 \xe0')), '3.00-10 \xe0');
-  assert.equal(latin1(new Uint8Array(0)), '');
-});
+import { bytesOf, calledAs, recordOf } from './handed.js';
 
 // A clock for performance.now(), which the glue reads to let the page draw in a long run: the
 // test `t`'s, until it ends.
@@ -39,18 +23,21 @@ function useClock(t) {
 
 const FIGURE = { begin: 0, end: 5, label: 'MRD' };
 const ASKED = { question: 'pinion_teeth', label: 'Denti?', readsNumber: true, answers: [] };
-const TABLE = { length: 4, names: ['1a'], rows: [{ head: '1', fields: ['2'] }] };
-const PASS = { gears: [{ name: '1a' }], rpms: [1000, 2000], title: 'p' };
+const TABLE = { length: 4, rows: [{ head: '1', fields: [' 2'] }] };
+const PASS = { gears: [{ name: '1a', cells: ['2'] }], rpms: [1000], title: 'p' };
+// The pass as the program hands it over.
+const PASS_RECORD = recordOf({ gears: [{ name: '1a' }], rpms: [1000], title: 'p', table: TABLE });
 
 // The program as web/main.cpp runs the dialogue: its start screen and question, then for each
 // line read its echo in brackets and the question again; "p" writes a table and hands its pass
-// over, the table with it; the end of input ends it. Each read takes at most `capacity` bytes and moves the
-// clock `step` ms on. What it read is in `takes`, and its runs' page hooks in `runs`.
+// over, the table with it; the end of input ends it. Each read takes at most `capacity` bytes and
+// moves the clock `step` ms on. What it read is in `takes`, and its runs' page hooks in `runs`,
+// each by what it does (handover.js).
 function fakeProgram({ capacity = 4096, step = 0 } = {}) {
   const takes = [];
   const runs = [];
   async function dialogue(hooks) {
-    const write = (text) => hooks.tirvoWrite(bytesOf(text));
+    const write = (text) => hooks.write(bytesOf(text));
     let pending = '';
     async function readLine() {
       for (;;) {
@@ -60,10 +47,10 @@ function fakeProgram({ capacity = 4096, step = 0 } = {}) {
           pending = pending.slice(newline + 1);
           return line;
         }
-        const bytes = hooks.tirvoTake(capacity);
+        const bytes = hooks.take(capacity);
         if (bytes === null) return null;
         if (bytes === MUST_WAIT) {
-          await hooks.tirvoAwait();
+          await hooks.wait();
         } else {
           clock += step;
           takes.push(textOf(bytes));
@@ -71,21 +58,22 @@ function fakeProgram({ capacity = 4096, step = 0 } = {}) {
         }
       }
     }
-    hooks.tirvoFigure(FIGURE);
+    hooks.figure(recordOf(FIGURE));
     write('MRD\n\nDenti? ');
     for (;;) {
-      hooks.tirvoAsk(ASKED);
+      hooks.ask(recordOf(ASKED));
       const line = await readLine();
       if (line === null) break;
       if (line === 'p') {
         write('tab\n');
-        hooks.tirvoPass({ ...PASS, table: TABLE });
+        hooks.pass(PASS_RECORD);
       }
       write(`<${line}>\nDenti? `);
     }
-    hooks.tirvoEnded();
+    hooks.end();
   }
-  const createTirvo = (hooks) => {
+  const createTirvo = (module) => {
+    const hooks = calledAs(module);
     runs.push(hooks);
     dialogue(hooks);
     return Promise.resolve({});
@@ -154,7 +142,7 @@ test("a pass's table is handed to the console, named after the pass, before the 
   glue.start();
   await since();
   glue.send(bytesOf('p\n'));
-  const table = { ...TABLE, name: speedTableName(PASS) };
+  const table = { ...TABLE, names: ['1a'], name: speedTableName(PASS) };
   assert.deepEqual(await since(), [
     ['show', 'tab\n'],
     ['table', table],
@@ -193,9 +181,10 @@ test('lines sent before the program runs are read after its first text, without 
 });
 
 test('a run that ends before its first read shows its first text', async (t) => {
-  const createTirvo = (hooks) => {
-    hooks.tirvoWrite(bytesOf('bye\n'));
-    hooks.tirvoEnded();
+  const createTirvo = (module) => {
+    const hooks = calledAs(module);
+    hooks.write(bytesOf('bye\n'));
+    hooks.end();
   };
   const { glue, since } = glued(t, {}, { loaded: Promise.resolve(createTirvo) });
   glue.start();
@@ -236,12 +225,12 @@ test('a run that has worked a slice long reads nothing until the page has drawn'
   const [hooks] = program.runs;
   glue.send(bytesOf('1\n'));
   clock += 16;
-  assert.equal(hooks.tirvoTake(10), MUST_WAIT);
+  assert.equal(hooks.take(10), MUST_WAIT);
   await since();
   assert.deepEqual(program.takes, ['1\n']);
   glue.send(bytesOf('2\n'));
   clock += 15;
-  assert.equal(textOf(hooks.tirvoTake(10)), '2\n');
+  assert.equal(textOf(hooks.take(10)), '2\n');
 });
 
 test('a read takes what was sent up to its capacity, line after line, in one slice', async (t) => {
@@ -252,17 +241,18 @@ test('a read takes what was sent up to its capacity, line after line, in one sli
   const [hooks] = program.runs;
   glue.send(bytesOf('abc'));
   glue.send(bytesOf('de\n'));
-  assert.equal(textOf(hooks.tirvoTake(3)), 'abc');
-  assert.equal(textOf(hooks.tirvoTake(3)), 'de\n');
-  assert.equal(hooks.tirvoTake(3), MUST_WAIT);
+  assert.equal(textOf(hooks.take(3)), 'abc');
+  assert.equal(textOf(hooks.take(3)), 'de\n');
+  assert.equal(hooks.take(3), MUST_WAIT);
 });
 
 test('a run replaced before its first text was shown shows nothing, ending or not', async (t) => {
   const runs = [];
-  const createTirvo = (hooks) => {
+  const createTirvo = (module) => {
+    const hooks = calledAs(module);
     runs.push(hooks);
-    hooks.tirvoWrite(bytesOf(`run ${runs.length}\n`));
-    if (runs.length === 1) hooks.tirvoAwait();
+    hooks.write(bytesOf(`run ${runs.length}\n`));
+    if (runs.length === 1) hooks.wait();
   };
   const { glue, since } = glued(t, {}, { loaded: Promise.resolve(createTirvo) });
   glue.start();
@@ -270,9 +260,9 @@ test('a run replaced before its first text was shown shows nothing, ending or no
   await Promise.resolve();
   assert.equal(runs.length, 1);
   glue.start();
-  runs[0].tirvoEnded();
+  runs[0].end();
   assert.deepEqual(await since(), []);
-  runs[1].tirvoEnded();
+  runs[1].end();
   assert.deepEqual(await since(), [['first', 'run 2\n', null], ['end']]);
 });
 
@@ -284,13 +274,13 @@ test('a restart starts a new run, and the one before does nothing more', async (
   glue.start();
   assert.deepEqual(await since(), FIRST);
   const [old] = program.runs;
-  old.tirvoFigure({ begin: 1, end: 2, label: 'x' });
-  old.tirvoWrite(bytesOf('old'));
-  old.tirvoAsk({ ...ASKED, question: 'old' });
-  old.tirvoPass({ ...PASS, table: TABLE });
-  old.tirvoEnded();
+  old.figure(recordOf({ begin: 1, end: 2, label: 'x' }));
+  old.write(bytesOf('old'));
+  old.ask(recordOf({ ...ASKED, question: 'old' }));
+  old.pass(PASS_RECORD);
+  old.end();
   let woke = false;
-  old.tirvoAwait().then(() => (woke = true));
+  old.wait().then(() => (woke = true));
   glue.send(bytesOf('7\n'));
   assert.deepEqual(await since(), [['show', '<7>\nDenti? '], ['render'], ['wait', ASKED]]);
   assert.equal(woke, false);
@@ -307,6 +297,83 @@ test('runs restarted before the program is read start it once, for the last', as
   load(program.createTirvo);
   assert.deepEqual(await since(), FIRST);
   assert.equal(program.runs.length, 1);
+});
+
+// The state the page and its hook read, of the current run and of the page's runs so far.
+const stateOf = (state) => ({
+  waiting: state.waiting,
+  waits: state.waits,
+  question: state.question,
+  ended: state.ended,
+  passes: state.passes,
+  answered: state.answered,
+  firstWaitAt: state.firstWaitAt,
+});
+const NO_RUN = {
+  waiting: false,
+  waits: 0,
+  question: null,
+  ended: false,
+  passes: [],
+  answered: false,
+  firstWaitAt: null,
+};
+
+test("the runs' state: its waits, question, passes, answers and end, a restart's new run", async (t) => {
+  const program = fakeProgram();
+  const { glue, tirvo, since } = glued(t, program);
+  assert.deepEqual(stateOf(tirvo), NO_RUN, 'before any run');
+  clock = 40;
+  glue.start();
+  assert.deepEqual(stateOf(tirvo), NO_RUN, 'before the program has read');
+  await since();
+  const atFirst = { ...NO_RUN, waiting: true, waits: 1, question: ASKED.question, firstWaitAt: 40 };
+  assert.deepEqual(stateOf(tirvo), atFirst, 'at the first wait');
+  clock = 90;
+  glue.send(bytesOf('p\n'));
+  const reading = { ...atFirst, waiting: false, question: null, answered: true };
+  assert.deepEqual(stateOf(tirvo), reading, 'reading');
+  await since();
+  // The first wait's time stays; the chart keeps the last two passes, a third replacing the first.
+  const after = (waits, passes) => ({ ...atFirst, waits, passes, answered: true });
+  assert.deepEqual(stateOf(tirvo), after(2, [PASS]));
+  glue.send(bytesOf('p\n'));
+  await since();
+  assert.deepEqual(stateOf(tirvo), after(3, [PASS, PASS]));
+  const [first, second] = tirvo.passes;
+  glue.send(bytesOf('p\np\n'));
+  await since();
+  assert.deepEqual(stateOf(tirvo), after(4, [PASS, PASS]));
+  assert.ok(!tirvo.passes.includes(first) && !tirvo.passes.includes(second), 'the older passes');
+  glue.send(END_OF_INPUT);
+  await since();
+  assert.deepEqual(stateOf(tirvo), {
+    ...after(4, [PASS, PASS]),
+    waiting: false,
+    question: null,
+    ended: true,
+  });
+  // A new run: nothing answered, no pass, not ended; the page's waits go on counting.
+  glue.start();
+  await since();
+  assert.deepEqual(stateOf(tirvo), { ...atFirst, waits: 5 });
+});
+
+test('a run replaced while its first text waits to be shown is never resumed', async (t) => {
+  let load;
+  const program = fakeProgram();
+  const { glue, since } = glued(t, program, { loaded: new Promise((done) => (load = done)) });
+  glue.start();
+  load(program.createTirvo);
+  await Promise.resolve();
+  await Promise.resolve();
+  const [old] = program.runs;
+  assert.ok(old, 'the first run has started');
+  let woke = false;
+  old.wait().then(() => (woke = true));
+  glue.start();
+  await since();
+  assert.equal(woke, false);
 });
 
 test("the program's script is read beside the page, its createTirvo given a task later", async () => {
