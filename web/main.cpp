@@ -10,14 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "decimal/general_notation.h"
 #include "dialogue/dialogue.h"
-#include "dialogue/number_text.h"
 #include "dialogue/speed_report.h"
 #include "dialogue/start_screen.h"
 #include "dialogue/texts.h"
@@ -94,11 +95,18 @@ class record {
     text_ += '"';
     return *this;
   }
-  // Seventeen significant digits read back as the same double, whichever it is.
+  // Seventeen significant digits read back as the same double, whichever it is. JSON has no
+  // infinity, which a speed can be: 1e999 is a JSON number that JavaScript reads as one.
   record& number(double value) {
     separate();
-    tirvo::number_digits digits;
-    text_.append(tirvo::exact_general(digits, value, 17));
+    if (std::isnan(value)) {
+      text_ += "null";
+    } else if (std::isinf(value)) {
+      text_ += value < 0 ? "-1e999" : "1e999";
+    } else {
+      tirvo::number_digits digits;
+      text_.append(tirvo::exact_general(digits, value, tirvo::greatest_precision));
+    }
     return *this;
   }
   record& boolean(bool value) {

@@ -32,6 +32,7 @@ function run(input) {
     let waited = false; // the byte asked for now has been waited for
     let waits = 0;
     let ended = false;
+    const passes = [];
     const hooks = programHooks({
       write: (bytes) => written.push(Buffer.from(bytes)),
       take: () => {
@@ -50,7 +51,9 @@ function run(input) {
           waits += 1;
           setImmediate(wake);
         }),
-      end: () => resolve({ output: Buffer.concat(written), read: next, ended, waits }),
+      // Each pass decoded as the page decodes it: a record the page cannot read fails here.
+      pass: (pass) => passes.push(pass),
+      end: () => resolve({ output: Buffer.concat(written), read: next, ended, waits, passes }),
     });
     createTirvo(hooks).catch(reject);
   });
@@ -68,8 +71,20 @@ for (const name of names) {
   test(`${name}: the same bytes, suspended at every read`, async () => {
     const input = fs.readFileSync(path.join(transcriptDir, `${name}.in`));
     const expected = fs.readFileSync(path.join(transcriptDir, `${name}.out`));
-    const { output, read, ended, waits } = await run(input);
+    const { output, read, ended, waits, passes } = await run(input);
     assert.ok(output.equals(expected), `${name}: the output differs from the transcript's`);
+    // Every speed a number, an infinite one included, where its table shows "inf".
+    for (const pass of passes) {
+      for (const gear of pass.gears) {
+        assert.ok(
+          gear.speeds.every((speed) => typeof speed === 'number'),
+          name,
+        );
+        gear.cells.forEach((cell, row) => {
+          if (cell === 'inf') assert.equal(gear.speeds[row], Infinity, name);
+        });
+      }
+    }
     // A wait for every byte read, and for the end of input when the run got that far.
     assert.equal(
       waits,
