@@ -164,3 +164,55 @@ export function measureTables(selector = '#console', options = {}) {
   box.scrollTop = start;
   return results;
 }
+
+// Where the question's line (the console's last line with text, its rows if it wraps) lies: each
+// row of its text whole inside the box's visible part and on the screen, and nothing over it (the
+// page's topmost element at each end and the middle of each row is the line's own).
+export function measureQuestionLine(selector = '#console', options = {}) {
+  const { slack = 0.5, inset = 2 } = options;
+  const box = document.querySelector(selector);
+  const walker = document.createTreeWalker(box.querySelector('.text'), NodeFilter.SHOW_TEXT);
+  let node = null;
+  for (let next = walker.nextNode(); next; next = walker.nextNode()) {
+    if (/\S/.test(next.data)) node = next;
+  }
+  if (!node) return { text: '', rows: 0, outside: [], covered: [] };
+  const end = node.data.trimEnd().length;
+  const start = node.data.lastIndexOf('\n', end - 1) + 1;
+  const range = document.createRange();
+  range.setStart(node, start);
+  range.setEnd(node, end);
+  const rows = [...range.getClientRects()].filter((rect) => rect.width > 0);
+  const outer = box.getBoundingClientRect();
+  const view = window.visualViewport;
+  const areas = {
+    box: {
+      left: outer.left + box.clientLeft,
+      top: outer.top + box.clientTop,
+      right: outer.left + box.clientLeft + box.clientWidth,
+      bottom: outer.top + box.clientTop + box.clientHeight,
+    },
+    screen: { left: 0, top: 0, right: view.width, bottom: view.height },
+  };
+  const rounded = (rect) => [rect.left, rect.top, rect.right, rect.bottom].map(Math.round);
+  const outside = [];
+  const covered = [];
+  for (const row of rows) {
+    for (const [name, area] of Object.entries(areas)) {
+      const inside =
+        row.left >= area.left - slack &&
+        row.right <= area.right + slack &&
+        row.top >= area.top - slack &&
+        row.bottom <= area.bottom + slack;
+      if (!inside) outside.push({ row: rounded(row), [name]: rounded(area) });
+    }
+    const y = (row.top + row.bottom) / 2;
+    for (const x of [row.left + inset, (row.left + row.right) / 2, row.right - inset]) {
+      const hit = document.elementFromPoint(x, y);
+      if (hit !== node.parentElement) {
+        covered.push({ x: Math.round(x), y: Math.round(y), by: hit && (hit.id || hit.tagName) });
+      }
+    }
+  }
+  return { text: node.data.slice(start, end), rows: rows.length, outside, covered };
+}
