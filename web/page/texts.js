@@ -28,6 +28,10 @@ export const speedTableName = ({ gears, rpms }) =>
 // The chart's text alternative, before the passes it shows.
 export const CHART_DESCRIPTION = `Velocit\u00e0 in ${KMH} per ${RPM} del motore, una linea per marcia.`;
 
+// Installed: a new release waits for the page to be reloaded with no other tab of it open.
+export const NEW_RELEASE =
+  '\u00c8 pronta una nuova versione: chiudi le altre schede di tirvo e ricarica questa pagina.';
+
 // The link.
 export const SHARE = 'Condividi';
 export const LINK_COPIED = 'Collegamento copiato negli appunti.';
