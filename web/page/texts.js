@@ -36,3 +36,5 @@ export const NEW_RELEASE =
 export const SHARE = 'Condividi';
 export const LINK_COPIED = 'Collegamento copiato negli appunti.';
 export const COPY_THIS_LINK = 'Copia questo collegamento: ';
+export const NOT_SHAREABLE =
+  'Questa pagina \u00e8 aperta dal disco: il suo collegamento non si pu\u00f2 condividere.';

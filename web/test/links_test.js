@@ -2,12 +2,13 @@
 // its text exactly what the console program shows for them with each answer echoed where it was
 // typed, and never markup; a fragment that is no typable setup is ignored; tirvo.link() and the
 // "Condividi" button give the link of the chart's passes, copied or through the browser's share
-// sheet. Usage: see feature.js (with CONSOLE_PROGRAM).
+// sheet, and from disk say that the page cannot be shared. Usage: see feature.js (with
+// CONSOLE_PROGRAM).
 
 import assert from 'node:assert/strict';
 
-import { LINK_COPIED } from '../page/texts.js';
-import { contextTest, engine } from './feature.js';
+import { LINK_COPIED, NOT_SHAREABLE } from '../page/texts.js';
+import { contextTest, engine, fromDisk, pageTest } from './feature.js';
 import {
   TWO_PASSES,
   consoleOutput,
@@ -240,4 +241,26 @@ contextTest('"Condividi" uses the browser\'s share sheet where there is one', as
   assert.equal(shared.given && shared.given.url, shared.link);
   assert.equal(shared.status, '', 'the share sheet says what happened');
   assert.deepEqual(problems, []);
+});
+
+// A page opened from disk has a link that opens it on that device alone: "Condividi" says so, and
+// hands it to no share sheet and no clipboard.
+pageTest('from disk: "Condividi" says the page cannot be shared', fromDisk, async (page) => {
+  await page.evaluate(() => {
+    window.handed = [];
+    navigator.share = async (data) => window.handed.push(['share', data.url]);
+    Object.defineProperty(navigator, 'clipboard', {
+      value: { writeText: async (text) => window.handed.push(['copy', text]) },
+    });
+    tirvo.input('16\n62\nc\n5\n');
+  });
+  await waitFor(page, () => !document.getElementById('share').hidden && tirvo.question === 'go_on');
+  await page.click('#share');
+  await waitFor(page, () => document.getElementById('share-status').textContent !== '');
+  await frame(page, 100);
+  const seen = await page.evaluate(() => ({
+    note: document.getElementById('share-status').textContent,
+    handed: window.handed,
+  }));
+  assert.deepEqual(seen, { note: NOT_SHAREABLE, handed: [] });
 });
