@@ -148,52 +148,16 @@ contextTest(
   { feature: 'workerHttpCache' },
 );
 
-// A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
-// an hour: the new worker keeps the new files, not the HTTP cache's of the release before.
-contextTest("served: a new release's worker keeps the release's files", async (context) => {
-  const release = await serve(pageDir, {
-    folder: FOLDER,
-    headers: { 'Cache-Control': 'max-age=3600' },
-  });
-  try {
-    const { page, problems } = await openPage(context, release.url);
-    await controlled(page);
-    const next = `${version()}.next`;
-    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'latin1');
-    assert.ok(worker.includes(`'${version()}'`), 'the worker names its release');
-    release.replaced['sw.js'] = worker.replace(`'${version()}'`, `'${next}'`);
-    const marker = `// release ${next}`;
-    release.replaced['page.js'] = fs.readFileSync(path.join(pageDir, 'page.js'), 'latin1') + marker;
-    const kept = await page.evaluate(async (cache) => {
-      const registration = await navigator.serviceWorker.getRegistration();
-      await registration.update();
-      const installing = registration.installing;
-      if (installing && installing.state !== 'installed') {
-        await new Promise((resolve) =>
-          installing.addEventListener('statechange', () => {
-            if (installing.state === 'installed' || installing.state === 'redundant') resolve();
-          }),
-        );
-      }
-      const kept = await (await caches.open(cache)).match('page.js');
-      return kept ? kept.text() : null;
-    }, `tirvo-${next} ${release.url}`);
-    assert.ok(kept !== null, "the new release's cache holds page.js");
-    assert.ok(kept.endsWith(marker), "the new release's page.js, not the one before");
-    assert.deepEqual(problems, []);
-  } finally {
-    await release.close();
-  }
-});
-
 // A new release published on `site`: its worker names it, and its page.js and chart.js end with
 // what tells them from the release before's (page.js's sets window.tirvoRelease). Gives its name.
 function publishNext(site) {
   const next = `${version()}.next`;
   const read = (name) => fs.readFileSync(path.join(pageDir, name), 'latin1');
+  // The built worker names it as a string of its own, in double quotes.
+  const [named, renamed] = [version(), next].map((name) => JSON.stringify(name));
   const worker = read('sw.js');
-  assert.ok(worker.includes(`'${version()}'`), 'the worker names its release');
-  site.replaced['sw.js'] = worker.replace(`'${version()}'`, `'${next}'`);
+  assert.ok(worker.includes(named), 'the worker names its release');
+  site.replaced['sw.js'] = worker.replace(named, renamed);
   site.replaced['page.js'] = read('page.js') + `\nwindow.tirvoRelease = '${next}';\n`;
   site.replaced['chart.js'] = read('chart.js') + `\n// release ${next}\n`;
   return next;
@@ -247,6 +211,43 @@ async function runsRelease(page, site, next) {
   }
   assert.equal(seen.note, false, 'no note of a release to come');
 }
+
+// A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
+// an hour: the new worker keeps the new files, not the HTTP cache's of the release before.
+contextTest("served: a new release's worker keeps the release's files", async (context) => {
+  const release = await serve(pageDir, {
+    folder: FOLDER,
+    headers: { 'Cache-Control': 'max-age=3600' },
+  });
+  try {
+    const { page, problems } = await openPage(context, release.url);
+    await controlled(page);
+    const next = publishNext(release);
+    const kept = await page.evaluate(async (cache) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const installing = registration.installing;
+      if (installing && installing.state !== 'installed') {
+        await new Promise((resolve) =>
+          installing.addEventListener('statechange', () => {
+            if (installing.state === 'installed' || installing.state === 'redundant') resolve();
+          }),
+        );
+      }
+      const kept = await (await caches.open(cache)).match('page.js');
+      return kept ? kept.text() : null;
+    }, `tirvo-${next} ${release.url}`);
+    assert.ok(kept !== null, "the new release's cache holds page.js");
+    assert.equal(
+      kept,
+      release.replaced['page.js'],
+      "the new release's page.js, not the one before",
+    );
+    assert.deepEqual(problems, []);
+  } finally {
+    await release.close();
+  }
+});
 
 // A rider who keeps the page open in one tab and reloads it: the first reload finds the new
 // release and says it is ready, the second shows it, every file of it the new release's.
