@@ -173,7 +173,11 @@ function openPage(window) {
     restart: () => start(),
     done: () => field.focus({ preventScroll: true }),
   });
-  chartButton.addEventListener('click', () => chartBox.scrollIntoView({ behavior: 'smooth' }));
+  // A rider who asks for less motion is taken there at once.
+  const still = window.matchMedia('(prefers-reduced-motion: reduce)');
+  chartButton.addEventListener('click', () =>
+    chartBox.scrollIntoView({ behavior: still.matches ? 'auto' : 'smooth' }),
+  );
   fitViewport(window, field);
 
   start();

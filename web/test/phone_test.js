@@ -243,6 +243,25 @@ for (const [view, viewport] of PHONES) {
     await phoneWait(page, await page.evaluate(pageState), 'keyboard up');
   });
 
+  // With less motion asked for, the tap takes the rider there at once, with no scroll to watch:
+  // the chart is in view as the tap's click ends.
+  phoneTest(
+    'with less motion asked for, the chart is one tap away, at once',
+    async (page) => {
+      await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+      await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+      await question(page, 'go_on');
+      await chartDrawn(page);
+      const shown = await page.evaluate(() => {
+        document.getElementById('to-chart').click();
+        const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();
+        return chart.top >= 0 && chart.bottom <= window.innerHeight;
+      });
+      assert.ok(shown, 'the chart is not in view at once');
+    },
+    'cdp',
+  );
+
   phoneTest('the chart is one tap away', async (page) => {
     await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
