@@ -58,7 +58,9 @@ function openPage(window) {
 
   function startWaiting(asked) {
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
-    field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
+    // Tooth counts are whole numbers: a pad of digits, with no decimal key (a comma, on an
+    // Italian phone, which the program reads as the end of the number).
+    field.inputMode = asked && asked.readsNumber ? 'numeric' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
     if (asked) announcements.say(asked.label);
     answers.show(offered);

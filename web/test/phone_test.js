@@ -70,7 +70,7 @@ async function phoneWait(page, state, at) {
   const count = state.question === 'pinion_teeth' || state.question === 'bell_teeth';
   assert.equal(
     state.inputMode,
-    count ? 'decimal' : 'text',
+    count ? 'numeric' : 'text',
     `${at}: the keyboard for ${state.question}`,
   );
   assert.ok(state.enterKeyHint, `${at}: an enterkeyhint`);
