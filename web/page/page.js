@@ -177,9 +177,13 @@ function openPage(window) {
   });
   // A rider who asks for less motion is taken there at once.
   const still = window.matchMedia('(prefers-reduced-motion: reduce)');
-  chartButton.addEventListener('click', () =>
-    chartBox.scrollIntoView({ behavior: still.matches ? 'auto' : 'smooth' }),
-  );
+  // The focus goes with the rider: on the chart, its readout moves by the arrows, and Tab
+  // reaches "Torna al testo" next.
+  chartBox.tabIndex = -1;
+  chartButton.addEventListener('click', () => {
+    chartBox.scrollIntoView({ behavior: still.matches ? 'auto' : 'smooth' });
+    chartBox.focus({ preventScroll: true });
+  });
   fitViewport(window, field);
 
   start();

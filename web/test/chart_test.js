@@ -2,15 +2,25 @@
 // last two passes kept (the older dashed), the physical gear's one colour, the tooltip's cell,
 // from disk and served, the canvas holding each line where its numbers put it; and its lines and
 // Italian numbers where the browser's language is no valid tag; in forced colours on a light
-// background its numbers and lines stand out, its legend's keys in their gears' colours. Usage:
-// see feature.js.
+// background its numbers and lines stand out, its legend's keys in their gears' colours; on a
+// phone "Grafico" gives it the focus, and its readout moves by the arrows. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
-import { KMH, RPM } from '../page/texts.js';
+import { BACK_TO_TEXT, KMH, RPM } from '../page/texts.js';
 import { ORIGINS, fromDisk, outputDir, pageTest, transcriptFile } from './feature.js';
-import { PASSES, frame, passAnswers, setupsOf, typePasses } from './rider.js';
+import {
+  PASSES,
+  focused,
+  frame,
+  passAnswers,
+  press,
+  setupsOf,
+  typePasses,
+  waitFor,
+} from './rider.js';
+import { PHONES } from './views.js';
 import { speedTables } from './tables.js';
 
 // Passes the program rejects: the chart stays as it was.
@@ -318,4 +328,44 @@ pageTest(
     );
   },
   { feature: 'cdp' },
+);
+
+// By keys alone, on a phone's view (where the chart is under the text): "Grafico" gives the chart
+// the focus; the arrows move its readout along the last pass's lines, from its lowest gear at the
+// lowest engine speed; Tab goes on to "Torna al testo".
+const [phoneView, phone] = PHONES[1];
+pageTest(
+  `${phoneView}: after "Grafico" the chart has the focus, and its readout moves by the arrows`,
+  fromDisk,
+  async (page) => {
+    const passes = await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+    const latest = passes.passes.at(-1);
+    await page.evaluate(() => document.getElementById('to-chart').click());
+    assert.equal(await focused(page), 'chart');
+    const readout = (gear, index) =>
+      `${latest.gears[gear].name}: ${latest.rpms[index]} ${RPM}, ${latest.gears[gear].cells[index]} ${KMH}`;
+    const tip = () =>
+      waitFor(page, () => !document.querySelector('.chart-tip').hidden).then(() =>
+        page.evaluate(() => document.querySelector('.chart-tip').textContent),
+      );
+    for (const [key, gear, index] of [
+      ['ArrowRight', 0, 0],
+      ['ArrowRight', 0, 1],
+      ['ArrowRight', 0, 2],
+      ['ArrowUp', 1, 2],
+      ['ArrowLeft', 1, 1],
+    ]) {
+      await press(key)(page);
+      await waitFor(
+        page,
+        (text) => document.querySelector('.chart-tip').textContent === text,
+        readout(gear, index),
+      ).catch(async (error) => {
+        throw new Error(`after ${key}: "${await tip()}"`, { cause: error });
+      });
+    }
+    await press('Tab')(page);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), BACK_TO_TEXT);
+  },
+  { viewport: phone },
 );
