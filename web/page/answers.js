@@ -34,15 +34,16 @@ export function createAnswers(box, onAnswer) {
   };
 }
 
-// Whatever button of `box` has the focus, typing goes to `field`: a key that types a character
-// moves the focus there first, and the browser then types it into the field. Enter and Space
-// still press the button, and Tab moves on, as on any button.
+// Whatever button of `box` has the focus, or its text (a region, which a rider reaches with Tab
+// to scroll it by keys), typing goes to `field`: a key that types a character moves the focus
+// there first, and the browser then types it into the field. Enter and Space still press the
+// button, Space and the arrows still scroll the text, and Tab moves on.
 export function typeIntoField(box, field) {
   box.addEventListener('keydown', (event) => {
     const character = [...event.key].length === 1 && event.key !== ' ';
     // Ctrl or Meta with a key is a shortcut; AltGr (Ctrl with Alt on some systems) types.
     const shortcut = event.metaKey || (event.ctrlKey && !event.getModifierState('AltGraph'));
-    if (character && !shortcut && event.target.closest('button')) {
+    if (character && !shortcut && event.target.closest('button, [role="region"]')) {
       field.focus({ preventScroll: true });
     }
   });

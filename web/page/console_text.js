@@ -308,11 +308,12 @@ export function createConsoleText(box) {
 
   // Whenever the box changes size (a phone turned, its keyboard, a note above, the rider's text
   // size), and whenever the last line does (the text size again), the last line stays in view, as
-  // it does when text comes. A block's own size, which changes as the rider scrolls back over it,
-  // does not move the text.
-  const keepEnd = new ResizeObserver(() => {
-    box.scrollTop = box.scrollHeight;
-    box.scrollLeft = 0;
+  // it does when text comes. So it does when the text grows or shrinks after that (a block laid
+  // out as it comes on screen) while the box still shows the end; a block's own size, which
+  // changes as the rider scrolls back over it, does not move the text.
+  let endTop = null; // the box's scrollTop when the page last showed the end
+  const keepEnd = new ResizeObserver((entries) => {
+    if (entries.some((entry) => entry.target !== container) || box.scrollTop === endTop) toEnd();
   });
   keepEnd.observe(box);
 
@@ -367,6 +368,7 @@ export function createConsoleText(box) {
         container = document.createElement('div');
         container.className = 'text';
         box.append(container);
+        keepEnd.observe(container);
       }
       if (!openLine) {
         openLine = document.createElement('div');
@@ -400,6 +402,7 @@ export function createConsoleText(box) {
       shown.push(text);
       length = text.length;
       container = box.firstElementChild;
+      keepEnd.observe(container);
       adopted = [...container.children];
       openLine = adopted.pop();
       keepEnd.observe(openLine);
@@ -417,9 +420,14 @@ export function createConsoleText(box) {
     scrolling = true;
     requestAnimationFrame(() => {
       scrolling = false;
-      box.scrollTop = box.scrollHeight;
-      box.scrollLeft = 0;
+      toEnd();
     });
+  }
+
+  function toEnd() {
+    box.scrollTop = box.scrollHeight;
+    box.scrollLeft = 0;
+    endTop = box.scrollTop;
   }
 
   // The lines of `parts` but the last end, after the open line's text: into the blocks.
@@ -435,6 +443,7 @@ export function createConsoleText(box) {
 
   function forget() {
     if (openLine) keepEnd.unobserve(openLine);
+    if (container) keepEnd.unobserve(container);
     shown = [];
     length = 0;
     unrendered = '';

@@ -3,7 +3,7 @@
 // when its question waits, entered as if the rider typed it, so the text is what a console shows.
 // After a pass the "Condividi" button offers the link of what the chart shows.
 
-import { COPY_THIS_LINK, LINK_COPIED, SHARE } from './texts.js';
+import { COPY_THIS_LINK, LINK_COPIED, NOT_SHAREABLE, SHARE } from './texts.js';
 
 const FRAGMENT = '#a=';
 // How long the note that the link was copied stays, unless an answer takes it away first.
@@ -97,6 +97,11 @@ export function openLink(window, { run, input, restart }, actions) {
   button.addEventListener('click', async () => {
     const url = link();
     say('');
+    // A page opened from disk has a link that opens it on this device alone.
+    if (location.protocol === 'file:') {
+      say(NOT_SHAREABLE, true);
+      return;
+    }
     if (navigator.share) {
       try {
         await navigator.share({ title: document.title, url });

@@ -51,7 +51,9 @@ function openPage(window) {
 
   function startWaiting(asked) {
     const offered = asked && asked.answers.length > 0 ? asked.answers : null;
-    field.inputMode = asked && asked.readsNumber ? 'decimal' : 'text';
+    // Tooth counts are whole numbers: a pad of digits, with no decimal key (a comma, on an
+    // Italian phone, which the program reads as the end of the number).
+    field.inputMode = asked && asked.readsNumber ? 'numeric' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
     if (asked) announcements.say(asked.label);
     answers.show(offered);
@@ -156,7 +158,15 @@ function openPage(window) {
     restart: () => start(),
     done: () => field.focus({ preventScroll: true }),
   });
-  chartButton.addEventListener('click', () => chartBox.scrollIntoView({ behavior: 'smooth' }));
+  // A rider who asks for less motion is taken there at once.
+  const still = window.matchMedia('(prefers-reduced-motion: reduce)');
+  // The focus goes with the rider: on the chart, its readout moves by the arrows, and Tab
+  // reaches "Torna al testo" next.
+  chartBox.tabIndex = -1;
+  chartButton.addEventListener('click', () => {
+    chartBox.scrollIntoView({ behavior: still.matches ? 'auto' : 'smooth' });
+    chartBox.focus({ preventScroll: true });
+  });
   fitViewport(window, field);
 
   start();

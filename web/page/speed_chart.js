@@ -43,11 +43,14 @@ export function createSpeedChart(uPlot, element, language) {
   legend.className = 'chart-legend';
   tip.className = 'chart-tip';
   tip.hidden = true;
+  // Read out as it changes, moved by the keys.
+  tip.setAttribute('role', 'status');
   back.type = 'button';
   back.className = 'chart-back';
   back.textContent = BACK_TO_TEXT;
   back.addEventListener('click', () => {
-    document.getElementById('top').scrollIntoView({ behavior: 'smooth' });
+    const still = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    document.getElementById('top').scrollIntoView({ behavior: still ? 'auto' : 'smooth' });
     document.getElementById('line').focus({ preventScroll: true });
   });
   element.append(title, plotBox, legend, back);
@@ -111,6 +114,7 @@ export function createSpeedChart(uPlot, element, language) {
     if (plot) plot.destroy();
     plot = null;
     lines = [];
+    reading = null;
     tip.hidden = true;
     legend.textContent = '';
     const latest = shown[shown.length - 1];
@@ -177,6 +181,28 @@ export function createSpeedChart(uPlot, element, language) {
     );
     plotBox.append(tip);
   }
+
+  // The readout by keys as well as by pointer or touch: with the focus on the chart, Left and
+  // Right move along the engine speeds, Up and Down from line to line, from the last pass's
+  // lowest gear at the lowest speed on.
+  let reading = null; // {line, index}: the series after the first, the engine speed's
+  element.addEventListener('keydown', (event) => {
+    const move = { ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowDown: [-1, 0], ArrowUp: [1, 0] };
+    if (!plot || !(event.key in move) || event.target.closest('button')) return;
+    event.preventDefault();
+    const latest = shown[shown.length - 1];
+    const first = lines.findIndex((line) => line.pass === latest);
+    const [dLine, dIndex] = reading ? move[event.key] : [0, 0];
+    const at = reading || { line: first, index: 0 };
+    const line = Math.max(0, Math.min(lines.length - 1, at.line + dLine));
+    const rpms = lines[line].pass.rpms;
+    const index = Math.max(0, Math.min(rpms.length - 1, at.index + dIndex));
+    reading = { line, index };
+    plot.setCursor({
+      left: plot.valToPos(rpms[index], 'x'),
+      top: plot.valToPos(lines[line].gear.speeds[index], 'y'),
+    });
+  });
 
   new ResizeObserver(() => {
     if (plot) {

@@ -28,7 +28,13 @@ export const speedTableName = ({ gears, rpms }) =>
 // The chart's text alternative, before the passes it shows.
 export const CHART_DESCRIPTION = `Velocit\u00e0 in ${KMH} per ${RPM} del motore, una linea per marcia.`;
 
+// Installed: a new release waits for the page to be reloaded with no other tab of it open.
+export const NEW_RELEASE =
+  '\u00c8 pronta una nuova versione: chiudi le altre schede di tirvo e ricarica questa pagina.';
+
 // The link.
 export const SHARE = 'Condividi';
 export const LINK_COPIED = 'Collegamento copiato negli appunti.';
 export const COPY_THIS_LINK = 'Copia questo collegamento: ';
+export const NOT_SHAREABLE =
+  'Questa pagina \u00e8 aperta dal disco: il suo collegamento non si pu\u00f2 condividere.';

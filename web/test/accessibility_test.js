@@ -1,5 +1,6 @@
 // Accessibility, on a desktop and in each phone view: the live region announces the questions and
 // a table's name, Tab leaves the field for the answers, other scripts hear of waits and passes;
+// keys typed on the text box (reached by keys to scroll it) go to the field;
 // every text and chart line stands out enough from what is behind it; axe-core's rules (WCAG 2.0,
 // 2.1 and 2.2, A and AA, and best practices) find nothing wrong. Usage: see feature.js.
 
@@ -11,7 +12,7 @@ import { COLUMNS } from '../page/console_text.js';
 import { ENDED_LINE, RPM, speedTableName } from '../page/texts.js';
 import { FEATURES } from './browser.js';
 import { engine, fromDisk, pageTest } from './feature.js';
-import { chartDrawn, ended, question, waitFor } from './rider.js';
+import { chartDrawn, ended, press, question, waitFor } from './rider.js';
 import { EVERY_VIEW } from './views.js';
 
 // The contrast of every text on the page with what is behind it, and of every chart line with
@@ -253,3 +254,17 @@ for (const [view, viewport] of EVERY_VIEW) {
     { viewport },
   );
 }
+
+// A rider who reached the text box by keys, to scroll it, types the answer there: it goes to the
+// field, and Enter sends it.
+pageTest('desktop: keys typed on the text box go to the field', fromDisk, async (page) => {
+  await page.evaluate(() => document.getElementById('console').focus());
+  await page.keyboard.type('14');
+  await press('Enter')(page);
+  await question(page, 'bell_teeth');
+  const seen = await page.evaluate(() => ({
+    focused: document.activeElement.id,
+    answered: /denti[^\n]*: 14\n/.test(tirvo.text()),
+  }));
+  assert.deepEqual(seen, { focused: 'line', answered: true });
+});

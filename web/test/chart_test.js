@@ -1,14 +1,26 @@
 // The chart: each pass drawn with the table's numbers, a rejected pass leaving it as it was, the
 // last two passes kept (the older dashed), the physical gear's one colour, the tooltip's cell,
 // from disk and served, the canvas holding each line where its numbers put it; and its lines and
-// Italian numbers where the browser's language is no valid tag. Usage: see feature.js.
+// Italian numbers where the browser's language is no valid tag; in forced colours on a light
+// background its numbers and lines stand out, its legend's keys in their gears' colours; on a
+// phone "Grafico" gives it the focus, and its readout moves by the arrows. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
-import { KMH, RPM } from '../page/texts.js';
+import { BACK_TO_TEXT, KMH, RPM } from '../page/texts.js';
 import { ORIGINS, fromDisk, outputDir, pageTest, transcriptFile } from './feature.js';
-import { PASSES, frame, passAnswers, setupsOf, typePasses } from './rider.js';
+import {
+  PASSES,
+  focused,
+  frame,
+  passAnswers,
+  press,
+  setupsOf,
+  typePasses,
+  waitFor,
+} from './rider.js';
+import { PHONES } from './views.js';
 import { speedTables } from './tables.js';
 
 // Passes the program rejects: the chart stays as it was.
@@ -241,4 +253,119 @@ pageTest(
       assert.ok(nearest <= 40, `no pixel of the colour of ${gear} at ${rpm} ${RPM}: ${nearest}`);
     }
   },
+);
+
+// The chart as forced colours show it: the colours its canvas draws (the axes' numbers, each
+// gear's line) as they reach the screen, through the canvas's own filter, and the contrast of
+// each with the chart's background; and the colour of each legend key. Runs in the page.
+function forcedChart() {
+  const plot = tirvo.chart.plot;
+  const canvas = plot.root.querySelector('canvas');
+  const background = getComputedStyle(document.getElementById('chart')).backgroundColor;
+  const scratch = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+  const shown = (colour) => {
+    scratch.filter = 'none';
+    scratch.fillStyle = background;
+    scratch.fillRect(0, 0, 1, 1);
+    scratch.filter = getComputedStyle(canvas).filter;
+    scratch.fillStyle = colour;
+    scratch.fillRect(0, 0, 1, 1);
+    return [...scratch.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+  };
+  const luminance = ([r, g, b]) =>
+    [r, g, b]
+      .map((v) => v / 255)
+      .map((s) => (s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, s, i) => sum + s * [0.2126, 0.7152, 0.0722][i], 0);
+  scratch.filter = 'none';
+  scratch.fillStyle = background;
+  scratch.fillRect(0, 0, 1, 1);
+  const behind = luminance([...scratch.getImageData(0, 0, 1, 1).data.slice(0, 3)]);
+  const ratio = (colour) => {
+    const [light, dark] = [luminance(shown(colour)), behind].sort((a, b) => b - a);
+    return +((light + 0.05) / (dark + 0.05)).toFixed(2);
+  };
+  const colour = (c) => (typeof c === 'function' ? c(plot, 1) : c);
+  return {
+    forced: window.matchMedia('(forced-colors: active)').matches,
+    numbers: plot.axes.map((axis) => ratio(colour(axis.stroke))),
+    lines: plot.series.slice(1).map((series) => ({
+      line: series.label,
+      ratio: ratio(series._stroke || colour(series.stroke)),
+    })),
+    keys: [...document.querySelectorAll('#chart .chart-legend .key')].map((key) => ({
+      name: key.textContent,
+      colour: getComputedStyle(key, '::before').borderTopColor,
+    })),
+  };
+}
+
+// Forced colours on a light background (Windows' contrast themes, light): the numbers 4.5:1 and
+// every line 3:1 against the chart's background, and the legend's keys as many colours as the
+// last pass has gears.
+pageTest(
+  "forced colours, light: the chart's numbers and lines stand out, its keys in their colours",
+  fromDisk,
+  async (page) => {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setEmulatedMedia', {
+      features: [
+        { name: 'forced-colors', value: 'active' },
+        { name: 'prefers-color-scheme', value: 'light' },
+      ],
+    });
+    await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+    const seen = await page.evaluate(forcedChart);
+    await cdp.detach();
+    assert.ok(seen.forced, 'forced colours');
+    for (const ratio of seen.numbers) assert.ok(ratio >= 4.5, `the numbers at ${ratio}:1`);
+    for (const { line, ratio } of seen.lines) assert.ok(ratio >= 3, `${line} at ${ratio}:1`);
+    const latest = seen.keys.slice(-PASSES.c.gears);
+    assert.equal(
+      new Set(latest.map((key) => key.colour)).size,
+      PASSES.c.gears,
+      JSON.stringify(latest),
+    );
+  },
+  { feature: 'cdp' },
+);
+
+// By keys alone, on a phone's view (where the chart is under the text): "Grafico" gives the chart
+// the focus; the arrows move its readout along the last pass's lines, from its lowest gear at the
+// lowest engine speed; Tab goes on to "Torna al testo".
+const [phoneView, phone] = PHONES[1];
+pageTest(
+  `${phoneView}: after "Grafico" the chart has the focus, and its readout moves by the arrows`,
+  fromDisk,
+  async (page) => {
+    const passes = await typePasses(page, passAnswers(PASSES.i.answers, PASSES.c.answers));
+    const latest = passes.passes.at(-1);
+    await page.evaluate(() => document.getElementById('to-chart').click());
+    assert.equal(await focused(page), 'chart');
+    const readout = (gear, index) =>
+      `${latest.gears[gear].name}: ${latest.rpms[index]} ${RPM}, ${latest.gears[gear].cells[index]} ${KMH}`;
+    const tip = () =>
+      waitFor(page, () => !document.querySelector('.chart-tip').hidden).then(() =>
+        page.evaluate(() => document.querySelector('.chart-tip').textContent),
+      );
+    for (const [key, gear, index] of [
+      ['ArrowRight', 0, 0],
+      ['ArrowRight', 0, 1],
+      ['ArrowRight', 0, 2],
+      ['ArrowUp', 1, 2],
+      ['ArrowLeft', 1, 1],
+    ]) {
+      await press(key)(page);
+      await waitFor(
+        page,
+        (text) => document.querySelector('.chart-tip').textContent === text,
+        readout(gear, index),
+      ).catch(async (error) => {
+        throw new Error(`after ${key}: "${await tip()}"`, { cause: error });
+      });
+    }
+    await press('Tab')(page);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), BACK_TO_TEXT);
+  },
+  { viewport: phone },
 );

@@ -1,7 +1,9 @@
 // The console's layout in every measured view (three phones and a desktop): at every wait of every
 // transcript no character outside the box, every text laid out and legible, each table the text's
 // with every row reachable under its gears' names; the start screen's banners one figure named by
-// their words, drawn to its columns, its markup staticMarkup's; a table copied as rows of text.
+// their words, drawn to its columns, its markup staticMarkup's; a table copied as rows of text; at
+// every wait of a typed session of five passes, in those views and on a large desktop, the
+// question's line whole in view with nothing over it.
 // Usage: see feature.js.
 
 import assert from 'node:assert/strict';
@@ -11,10 +13,19 @@ import { staticMarkup } from '../page/console_text.js';
 import { RPM } from '../page/texts.js';
 import { FEATURES } from './browser.js';
 import { engine, fromDisk, outputDir, pageTest, runTranscript, transcripts } from './feature.js';
-import { measureConsole, measureTables } from './measure.js';
-import { enterBytes, question } from './rider.js';
+import { measureConsole, measureQuestionLine, measureTables } from './measure.js';
+import {
+  PASSES,
+  enterBytes,
+  frame,
+  passAnswers,
+  press,
+  question,
+  typeKeys,
+  waitFor,
+} from './rider.js';
 import { speedTables } from './tables.js';
-import { MEASURED_VIEWS, SMALL_DESKTOP, narrowLayout } from './views.js';
+import { LARGE_DESKTOP, MEASURED_VIEWS, SMALL_DESKTOP, narrowLayout } from './views.js';
 
 const wordsOf = (line) => line.trim().split(/ +/).join(' ');
 
@@ -310,3 +321,60 @@ pageTest(
   },
   { viewport: SMALL_DESKTOP },
 );
+
+// Five passes typed one after another, then the end: from the second on, each question comes
+// under the tables of the passes before, which the page lays out as they come on screen.
+const FIVE_PASSES = [
+  ...passAnswers(
+    PASSES.i.answers,
+    PASSES.c.answers,
+    PASSES[3].answers,
+    PASSES.i.answers,
+    PASSES.c.answers,
+  ),
+  'n',
+];
+
+// The question's line as measureQuestionLine finds it, and whether it is whole in view and
+// uncovered; runs in the page.
+function questionSeen() {
+  const seen = window.measureQuestionLine();
+  return { ...seen, shown: seen.rows > 0 && seen.outside.length + seen.covered.length === 0 };
+}
+
+for (const [view, viewport] of [...MEASURED_VIEWS, ['desktop 1920x1080', LARGE_DESKTOP]]) {
+  pageTest(
+    `${view}: a typed session of five passes has its question's line whole in view, nothing over it, at every wait`,
+    fromDisk,
+    async (page) => {
+      await page.evaluate(
+        `window.measureQuestionLine = ${measureQuestionLine}; window.questionSeen = ${questionSeen}`,
+      );
+      for (const [step, answer] of [...FIVE_PASSES, null].entries()) {
+        const at = `wait ${step + 1} (${await page.evaluate(() => tirvo.question)})`;
+        // The page puts the line in view within a frame or so, and it stays there.
+        try {
+          await waitFor(page, () => window.questionSeen().shown);
+        } catch (error) {
+          const seen = await page.evaluate(questionSeen);
+          throw new Error(`${at}: the question's line is hidden: ${JSON.stringify(seen)}`, {
+            cause: error,
+          });
+        }
+        await frame(page, 200);
+        const seen = await page.evaluate(questionSeen);
+        const last = await page.evaluate(() => tirvo.text().trimEnd().split('\n').at(-1));
+        assert.equal(seen.text, last, `${at}: the line measured is the question's`);
+        assert.deepEqual(seen.outside, [], `${at}: the question's line out of view`);
+        assert.deepEqual(seen.covered, [], `${at}: the question's line under another element`);
+        if (answer === null) break;
+        const waits = await page.evaluate(() => tirvo.waits);
+        await typeKeys(answer)(page);
+        await press('Enter')(page);
+        await waitFor(page, (n) => tirvo.waiting && tirvo.waits > n, waits);
+      }
+      assert.equal(await page.evaluate(() => tirvo.question), 'final_wait');
+    },
+    { viewport },
+  );
+}

@@ -2,12 +2,13 @@
 // its text exactly what the console program shows for them with each answer echoed where it was
 // typed, and never markup; a fragment that is no typable setup is ignored; tirvo.link() and the
 // "Condividi" button give the link of the chart's passes, copied or through the browser's share
-// sheet; on a phone the note that the link was copied leaves the question in view, and goes by
-// itself and at the next answer. Usage: see feature.js (with CONSOLE_PROGRAM).
+// sheet, and from disk say that the page cannot be shared; on a phone the note for the link
+// leaves the question in view, and goes by itself and at the next answer. Usage: see feature.js
+// (with CONSOLE_PROGRAM).
 
 import assert from 'node:assert/strict';
 
-import { LINK_COPIED } from '../page/texts.js';
+import { LINK_COPIED, NOT_SHAREABLE } from '../page/texts.js';
 import { contextTest, engine, fromDisk, pageTest } from './feature.js';
 import {
   TWO_PASSES,
@@ -254,9 +255,9 @@ contextTest('"Condividi" uses the browser\'s share sheet where there is one', as
   assert.deepEqual(problems, []);
 });
 
-// "Condividi" on a phone where there is no share sheet and the clipboard takes the link: its note
-// comes, the question stays in view, and the note goes after a few seconds, and at the next
-// answer.
+// "Condividi" on a phone where there is no share sheet and the clipboard takes the link (from
+// disk, it says the link cannot be shared): its note comes, the question stays in view, and the
+// note goes after a few seconds, and at the next answer.
 pageTest(
   "phone: the link's note leaves the question in view, and goes by itself and at the next answer",
   fromDisk,
@@ -273,11 +274,8 @@ pageTest(
     const share = async () => {
       await tap(page, '#share');
       await waitFor(page, () => document.getElementById('share-status').textContent !== '');
-      assert.equal(await note(), LINK_COPIED);
-      assert.equal(
-        await page.evaluate(() => window.copied),
-        await page.evaluate(() => tirvo.link()),
-      );
+      // Opened from disk, the page says its link cannot be shared.
+      assert.equal(await note(), NOT_SHAREABLE);
       await keepsQuestion(page, 'with the note');
     };
     await share();
@@ -296,3 +294,25 @@ pageTest(
   },
   { viewport: PORTRAIT },
 );
+
+// A page opened from disk has a link that opens it on that device alone: "Condividi" says so, and
+// hands it to no share sheet and no clipboard.
+pageTest('from disk: "Condividi" says the page cannot be shared', fromDisk, async (page) => {
+  await page.evaluate(() => {
+    window.handed = [];
+    navigator.share = async (data) => window.handed.push(['share', data.url]);
+    Object.defineProperty(navigator, 'clipboard', {
+      value: { writeText: async (text) => window.handed.push(['copy', text]) },
+    });
+    tirvo.input('16\n62\nc\n5\n');
+  });
+  await waitFor(page, () => !document.getElementById('share').hidden && tirvo.question === 'go_on');
+  await page.click('#share');
+  await waitFor(page, () => document.getElementById('share-status').textContent !== '');
+  await frame(page, 100);
+  const seen = await page.evaluate(() => ({
+    note: document.getElementById('share-status').textContent,
+    handed: window.handed,
+  }));
+  assert.deepEqual(seen, { note: NOT_SHAREABLE, handed: [] });
+});

@@ -164,3 +164,61 @@ export function measureTables(selector = '#console', options = {}) {
   box.scrollTop = start;
   return results;
 }
+
+// Where the question's line (the console's last line with text, its rows if it wraps) lies: each
+// of its words whole inside the box's visible part and on the screen, and nothing over it (the
+// page's topmost element at the middle of each word is the line's own). Words, not rows: a blank
+// where a row wraps may hang past the line's box, and shows nothing.
+export function measureQuestionLine(selector = '#console', options = {}) {
+  const { slack = 0.5 } = options;
+  const box = document.querySelector(selector);
+  const walker = document.createTreeWalker(box.querySelector('.text'), NodeFilter.SHOW_TEXT);
+  let node = null;
+  for (let next = walker.nextNode(); next; next = walker.nextNode()) {
+    if (/\S/.test(next.data)) node = next;
+  }
+  if (!node) return { text: '', rows: 0, outside: [], covered: [] };
+  const end = node.data.trimEnd().length;
+  const start = node.data.lastIndexOf('\n', end - 1) + 1;
+  const text = node.data.slice(start, end);
+  const outer = box.getBoundingClientRect();
+  const view = window.visualViewport;
+  const areas = {
+    box: {
+      left: outer.left + box.clientLeft,
+      top: outer.top + box.clientTop,
+      right: outer.left + box.clientLeft + box.clientWidth,
+      bottom: outer.top + box.clientTop + box.clientHeight,
+    },
+    screen: { left: 0, top: 0, right: view.width, bottom: view.height },
+  };
+  const rounded = (rect) => [rect.left, rect.top, rect.right, rect.bottom].map(Math.round);
+  const range = document.createRange();
+  const rows = new Set();
+  const outside = [];
+  const covered = [];
+  for (const word of text.matchAll(/\S+/g)) {
+    range.setStart(node, start + word.index);
+    range.setEnd(node, start + word.index + word[0].length);
+    for (const rect of range.getClientRects()) {
+      if (rect.width === 0) continue;
+      rows.add(Math.round(rect.top));
+      for (const [name, area] of Object.entries(areas)) {
+        const inside =
+          rect.left >= area.left - slack &&
+          rect.right <= area.right + slack &&
+          rect.top >= area.top - slack &&
+          rect.bottom <= area.bottom + slack;
+        if (!inside) outside.push({ word: word[0], at: rounded(rect), [name]: rounded(area) });
+      }
+      const hit = document.elementFromPoint(
+        (rect.left + rect.right) / 2,
+        (rect.top + rect.bottom) / 2,
+      );
+      if (hit !== node.parentElement) {
+        covered.push({ word: word[0], at: rounded(rect), by: hit && (hit.id || hit.tagName) });
+      }
+    }
+  }
+  return { text, rows: rows.size, outside, covered };
+}

@@ -1,7 +1,8 @@
 // Install and offline: the page served from a sub-folder of a static server on 127.0.0.1, as a
 // rider takes it to the garage: Chromium finds it installable, a service worker keeps every file
-// of it (and of a new release), a first visit asks for each file once, and it starts with the
-// network gone, by a URL with a query too; from disk it has no worker and no manifest; the whole
+// of it (and of a new release, which an open tab shows at its second reload, whole, as it does
+// after the site's data were cleared), a first visit downloads each file once, and it starts with
+// the network gone, by a URL with a query too; from disk it has no worker and no manifest; the whole
 // page is within its size. Usage: see feature.js (with CONSOLE_PROGRAM and VERSION).
 
 import assert from 'node:assert/strict';
@@ -10,7 +11,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { fileUrl, needs, waitForWaits } from './browser.js';
+import { NEW_RELEASE } from '../page/texts.js';
+import { WAIT_TIMEOUT, fileUrl, needs, waitForWaits } from './browser.js';
 import { browser, contextTest, engine, pageDir, version } from './feature.js';
 import {
   FOLDER,
@@ -123,21 +125,92 @@ const countsOf = (names) =>
     [...new Set(names)].sort().map((n) => [n, names.filter((m) => m === n).length]),
   );
 
+// The worker asks the server for every file, with what the HTTP cache holds of it: a file the
+// page has just loaded is not sent again.
 contextTest(
-  'served: the first visit asks the server for each file once',
+  'served: the first visit downloads each file once',
   (context) =>
     withServer(async (own) => {
       const { page, problems } = await openPage(context, own.url);
       await controlled(page);
+      const files = fs.readdirSync(pageDir);
       assert.deepEqual(
-        countsOf(own.served),
-        countsOf(fs.readdirSync(pageDir)),
+        countsOf(own.sent),
+        countsOf(files),
         'the page loaded, and its worker installed',
+      );
+      assert.ok(
+        Object.values(countsOf(own.served)).every((count) => count <= 2),
+        `each file asked at most twice: ${JSON.stringify(countsOf(own.served))}`,
       );
       assert.deepEqual(problems, []);
     }),
   { feature: 'workerHttpCache' },
 );
+
+// A new release published on `site`: its worker names it, and its page.js and chart.js end with
+// what tells them from the release before's (page.js's sets window.tirvoRelease). Gives its name.
+function publishNext(site) {
+  const next = `${version()}.next`;
+  const read = (name) => fs.readFileSync(path.join(pageDir, name), 'latin1');
+  // The built worker names it as a string of its own, in double quotes.
+  const [named, renamed] = [version(), next].map((name) => JSON.stringify(name));
+  const worker = read('sw.js');
+  assert.ok(worker.includes(named), 'the worker names its release');
+  site.replaced['sw.js'] = worker.replace(named, renamed);
+  site.replaced['page.js'] = read('page.js') + `\nwindow.tirvoRelease = '${next}';\n`;
+  site.replaced['chart.js'] = read('chart.js') + `\n// release ${next}\n`;
+  return next;
+}
+
+// Until `predicate(argument)` holds in `page`, whose document may be replaced meanwhile (a page
+// the worker has loaded again): polled from here, through every document the page shows.
+async function untilShown(page, predicate, argument) {
+  const limit = Date.now() + WAIT_TIMEOUT;
+  for (;;) {
+    try {
+      if (await page.evaluate(predicate, argument)) return;
+    } catch {
+      // A document replaced as it was asked.
+    }
+    if (Date.now() > limit) throw new Error(`not shown: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The page at its first question, running the release `next`; every file in the worker's one
+// cache is that release's, as the server serves it.
+async function runsRelease(page, site, next) {
+  await untilShown(
+    page,
+    (n) =>
+      window.tirvoRelease === n &&
+      window.tirvo?.waiting === true &&
+      navigator.serviceWorker.controller !== null,
+    next,
+  );
+  const seen = await page.evaluate(async () => {
+    const names = (await caches.keys()).filter((name) => name.startsWith('tirvo-'));
+    const files = {};
+    for (const name of names) {
+      for (const request of await (await caches.open(name)).keys()) {
+        files[new URL(request.url).pathname.split('/').pop()] = await (
+          await (await caches.open(name)).match(request)
+        ).text();
+      }
+    }
+    return { names, files, note: document.getElementById('release-note') !== null };
+  });
+  assert.deepEqual(seen.names, [`tirvo-${next} ${site.url}`], "the worker's caches");
+  const shipped = fs.readdirSync(pageDir).filter((name) => name !== 'sw.js');
+  assert.deepEqual(Object.keys(seen.files).sort(), shipped.sort(), 'every file kept');
+  // The release's own (page.js and chart.js are ASCII, as esbuild writes them).
+  for (const name of shipped.filter((file) => /\.(js|html|css|webmanifest)$/.test(file))) {
+    const served = site.replaced[name] ?? fs.readFileSync(path.join(pageDir, name), 'utf8');
+    assert.ok(seen.files[name] === served, `${name} is the new release's`);
+  }
+  assert.equal(seen.note, false, 'no note of a release to come');
+}
 
 // A new release, with its worker, on a server whose files the browser's HTTP cache may keep for
 // an hour: the new worker keeps the new files, not the HTTP cache's of the release before.
@@ -149,12 +222,7 @@ contextTest("served: a new release's worker keeps the release's files", async (c
   try {
     const { page, problems } = await openPage(context, release.url);
     await controlled(page);
-    const next = `${version()}.next`;
-    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'latin1');
-    assert.ok(worker.includes(`'${version()}'`), 'the worker names its release');
-    release.replaced['sw.js'] = worker.replace(`'${version()}'`, `'${next}'`);
-    const marker = `// release ${next}`;
-    release.replaced['page.js'] = fs.readFileSync(path.join(pageDir, 'page.js'), 'latin1') + marker;
+    const next = publishNext(release);
     const kept = await page.evaluate(async (cache) => {
       const registration = await navigator.serviceWorker.getRegistration();
       await registration.update();
@@ -170,12 +238,78 @@ contextTest("served: a new release's worker keeps the release's files", async (c
       return kept ? kept.text() : null;
     }, `tirvo-${next} ${release.url}`);
     assert.ok(kept !== null, "the new release's cache holds page.js");
-    assert.ok(kept.endsWith(marker), "the new release's page.js, not the one before");
+    assert.equal(
+      kept,
+      release.replaced['page.js'],
+      "the new release's page.js, not the one before",
+    );
     assert.deepEqual(problems, []);
   } finally {
     await release.close();
   }
 });
+
+// A rider who keeps the page open in one tab and reloads it: the first reload finds the new
+// release and says it is ready, the second shows it, every file of it the new release's.
+contextTest(
+  'served: a new release shows at the second reload of the open page, whole, and offline too',
+  (context) =>
+    withServer(async (own) => {
+      const { page, problems } = await openPage(context, own.url);
+      await controlled(page);
+      const next = publishNext(own);
+      await page.reload({ waitUntil: 'load' });
+      await waitForWaits(page, 1);
+      await waitFor(
+        page,
+        (text) => document.getElementById('release-note')?.textContent === text,
+        NEW_RELEASE,
+      );
+      assert.ok(
+        await page.evaluate(() => !('tirvoRelease' in window)),
+        'the page of the release before, until it is reloaded',
+      );
+      await page.reload({ waitUntil: 'load' });
+      await runsRelease(page, own, next);
+      // And the new release starts with the network gone.
+      if (engine.features.includes('offlineMode')) await page.setOfflineMode(true);
+      own.refusing = true;
+      await page.reload({ waitUntil: 'load' });
+      await untilShown(
+        page,
+        (n) => window.tirvoRelease === n && window.tirvo?.waiting === true,
+        next,
+      );
+      assert.deepEqual(problems, []);
+    }),
+);
+
+// The site's data cleared (its worker and its caches), the browser's HTTP cache kept, which
+// holds the files of the release before, the chart's script too: the next release's worker keeps
+// its own, and a reload runs it whole.
+contextTest(
+  "served: with the site's data cleared and the HTTP cache kept, a new release runs with its own files",
+  (context) =>
+    withServer(async (own) => {
+      const { page, problems } = await openPage(context, own.url);
+      await controlled(page);
+      await page.evaluate(() => tirvo.input('14\n'));
+      await waitFor(page, () => tirvo.chart !== null);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Storage.clearDataForOrigin', {
+        origin: own.origin,
+        storageTypes: 'service_workers,cache_storage',
+      });
+      await cdp.detach();
+      const next = publishNext(own);
+      await page.goto(own.url, { waitUntil: 'load' });
+      await controlled(page);
+      await page.reload({ waitUntil: 'load' });
+      await runsRelease(page, own, next);
+      assert.deepEqual(problems, []);
+    }),
+  { feature: 'cdp' },
+);
 
 contextTest('served: with the network gone, a reload shows the first question', (context) =>
   withServer(async (own) => {

@@ -2,13 +2,24 @@
 // sessions answered through a phone keyboard's composition and the answers' buttons, checked at
 // every wait for what a rider needs there: the field on screen, the number pad at the counts, the
 // buttons large enough to tap; the font, unbroken lines, a touch drag back to the first table, the
-// field on screen with the keyboard up, the chart one tap away. Usage: see feature.js.
+// field on screen with the keyboard up, the chart one tap away. On small phones and with a larger
+// text, upright, with the keyboard up and turned: every button, label, the field and the link's
+// note whole on screen, and three lines of text or more. Usage: see feature.js.
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
 import { COLUMNS } from '../page/console_text.js';
-import { engine, fromDisk, outputDir, pageTest, runTranscript, transcriptFile } from './feature.js';
+import { COPY_THIS_LINK } from '../page/texts.js';
+import {
+  ORIGINS,
+  engine,
+  fromDisk,
+  outputDir,
+  pageTest,
+  runTranscript,
+  transcriptFile,
+} from './feature.js';
 import {
   chartDrawn,
   ended,
@@ -70,7 +81,7 @@ async function phoneWait(page, state, at) {
   const count = state.question === 'pinion_teeth' || state.question === 'bell_teeth';
   assert.equal(
     state.inputMode,
-    count ? 'decimal' : 'text',
+    count ? 'numeric' : 'text',
     `${at}: the keyboard for ${state.question}`,
   );
   assert.ok(state.enterKeyHint, `${at}: an enterkeyhint`);
@@ -243,6 +254,25 @@ for (const [view, viewport] of PHONES) {
     await phoneWait(page, await page.evaluate(pageState), 'keyboard up');
   });
 
+  // With less motion asked for, the tap takes the rider there at once, with no scroll to watch:
+  // the chart is in view as the tap's click ends.
+  phoneTest(
+    'with less motion asked for, the chart is one tap away, at once',
+    async (page) => {
+      await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+      await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+      await question(page, 'go_on');
+      await chartDrawn(page);
+      const shown = await page.evaluate(() => {
+        document.getElementById('to-chart').click();
+        const chart = document.querySelector('#chart .chart-plot').getBoundingClientRect();
+        return chart.top >= 0 && chart.bottom <= window.innerHeight;
+      });
+      assert.ok(shown, 'the chart is not in view at once');
+    },
+    'cdp',
+  );
+
   phoneTest('the chart is one tap away', async (page) => {
     await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
     await question(page, 'go_on');
@@ -290,3 +320,114 @@ pageTest(
   },
   { viewport: PORTRAIT },
 );
+
+// --- a small phone, a larger text size, the keyboard up
+
+// The page's own parts and the answers' where a rider taps or reads them: each visible one whole
+// on the screen, each button's label whole in it, the note's text within its width; the console
+// box's height in lines of its text. Runs in the page.
+function partsOnScreen() {
+  const view = window.visualViewport;
+  const problems = [];
+  const parts = document.querySelectorAll(
+    'header h1, #actions > *, #line, #answers button, #console',
+  );
+  for (const part of parts) {
+    if (!part.checkVisibility() || (part.textContent === '' && part.id === 'share-status'))
+      continue;
+    const r = part.getBoundingClientRect();
+    const name = part.id || part.dataset.answer || part.tagName;
+    if (r.left < -0.5 || r.top < -0.5 || r.right > view.width + 0.5 || r.bottom > view.height + 0.5)
+      problems.push(`${name} off screen: ${[r.left, r.top, r.right, r.bottom].map(Math.round)}`);
+    if (part.scrollWidth > part.clientWidth + 1 && part.id !== 'console')
+      problems.push(`${name} cut: ${part.scrollWidth} px in ${part.clientWidth}`);
+  }
+  const box = document.getElementById('console');
+  const line = parseFloat(getComputedStyle(box).lineHeight);
+  return {
+    problems,
+    lines: box.clientHeight / line,
+    pageWidth: document.documentElement.scrollWidth,
+  };
+}
+
+// The browser's default font sizes (16 px, 13 px monospace) times `scale` (CDP's
+// Page.setFontSizes), until the console's font has followed.
+async function scaleText(page, scale) {
+  if (scale === 1) return;
+  const plain = await page.evaluate(() =>
+    parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
+  );
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setFontSizes', {
+    fontSizes: { standard: Math.round(16 * scale), fixed: Math.round(13 * scale) },
+  });
+  await cdp.detach();
+  await waitFor(
+    page,
+    (size) => parseFloat(getComputedStyle(document.getElementById('console')).fontSize) > size,
+    plain,
+  );
+}
+
+// The page served: its link can be shared.
+const served = ORIGINS.find(([origin]) => origin === 'server')[1];
+
+// "Condividi" where the clipboard refuses: the note is the link itself, the longest it shows.
+async function shareRefused(page) {
+  await page.evaluate(() => {
+    delete Navigator.prototype.share;
+    Object.defineProperty(navigator, 'clipboard', {
+      value: {
+        writeText: async () => Promise.reject(new DOMException('refused', 'NotAllowedError')),
+      },
+    });
+  });
+  await page.tap('#share');
+  await waitFor(
+    page,
+    (text) => document.getElementById('share-status').textContent.startsWith(text),
+    COPY_THIS_LINK,
+  );
+}
+
+const SMALL_VIEWS = [
+  ['320x568', { width: 320, height: 568 }, 1],
+  ...[1.5, 2].flatMap((scale) => [
+    [`360x640, text ${scale}x`, { width: 360, height: 640 }, scale],
+    [`390x844, text ${scale}x`, { width: 390, height: 844 }, scale],
+  ]),
+];
+for (const [name, size, scale] of SMALL_VIEWS) {
+  const viewport = { ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  pageTest(
+    `phone ${name}: every button, label, the field and the link's note whole on screen, at least three lines of text, upright, with the keyboard up and turned`,
+    served,
+    async (page) => {
+      await scaleText(page, scale);
+      await page.evaluate(() => tirvo.input('14\n65\ni\n0\n'));
+      await question(page, 'go_on');
+      await shareRefused(page);
+      for (const [how, shown] of [
+        ['upright', viewport],
+        ['with the keyboard up', { ...viewport, height: Math.round(size.height / 2) }],
+        ['turned', { ...viewport, width: size.height, height: size.width }],
+      ]) {
+        await page.setViewport(shown);
+        await waitFor(page, fieldOnScreen);
+        await frame(page, 100);
+        const seen = await page.evaluate(partsOnScreen);
+        assert.deepEqual(seen.problems, [], `${how}: parts off screen or cut`);
+        assert.ok(seen.lines >= 3, `${how}: the text box shows ${seen.lines.toFixed(1)} lines`);
+        assert.ok(seen.pageWidth <= shown.width, `${how}: the page is ${seen.pageWidth} px wide`);
+        await page.screenshot({
+          path: path.join(
+            outputDir,
+            `small-${name.replace(/\W+/g, '-')}-${how.replace(/\W+/g, '-')}.png`,
+          ),
+        });
+      }
+    },
+    { viewport, feature: 'cdp' },
+  );
+}

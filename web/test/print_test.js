@@ -1,7 +1,8 @@
-// Printing: the page of two passes, opened from their link, printed: dark on white, no field or
-// button, the chart under the text; and on A4 (read back with pdftotext, paper.js) the whole
-// session's text, every table row on one line, and a long session's gear names above the rows on
-// every page a table runs onto. Usage: see feature.js (with CONSOLE_PROGRAM). It also needs
+// Printing: the page of two passes, opened from their link, printed: dark on white, with the
+// backgrounds too, no field or button, the chart under the text; and on A4 (read back with
+// pdftotext, paper.js) the whole session's text, every table row on one line, and a long
+// session's gear names above the rows on every page a table runs onto. Usage: see feature.js
+// (with CONSOLE_PROGRAM). It also needs
 // pdftotext (Debian's poppler-utils).
 
 import assert from 'node:assert/strict';
@@ -44,12 +45,22 @@ contextTest(
           .filter((element) => element.checkVisibility())
           .map((element) => element.outerHTML.slice(0, 60)),
         chartUnder: chart.top >= console_.bottom,
+        // Printed with the backgrounds too: nothing of the text on a background of its own.
+        backgrounds: [...document.querySelectorAll('#console *')]
+          .filter((element) => {
+            const { backgroundColor, backgroundImage } = getComputedStyle(element);
+            return (
+              backgroundImage !== 'none' || !/^rgba\(.*, 0\)$|^transparent$/.test(backgroundColor)
+            );
+          })
+          .map((element) => element.textContent.trim().slice(0, 20)),
       };
     });
     assert.equal(print.colour, 'rgb(0, 0, 0)');
     assert.equal(print.background, 'rgb(255, 255, 255)');
     assert.deepEqual(print.shown, [], 'fields and buttons on paper');
     assert.ok(print.chartUnder, 'the chart is under the text');
+    assert.deepEqual(print.backgrounds, [], 'texts on a background of their own');
     assert.deepEqual(problems, []);
   },
   { feature: 'printMedia' },

@@ -35,7 +35,7 @@ function encoded(request, body, extension) {
 // Serves the page's folder `root` at `folder`, and `pages`, other paths of the same origin, each
 // with its HTML; `headers` go with every file, over the host's own. Gives the server, its origin
 // and the page's URL, `served` (the page's files asked for, by name, in order, refused ones
-// included), `refusing` (while true, every request is dropped, as when the network is gone),
+// included), `sent` (those of them sent whole, not as not modified), `refusing` (while true, every request is dropped, as when the network is gone),
 // `replaced` (contents served in place of the files so named, as a new release's),
 // `hold(name)` (the next requests for that file wait until the returned function is called) and
 // close().
@@ -43,6 +43,7 @@ export async function serve(root, { folder = '/', pages = {}, headers: extra = {
   const held = new Map(); // file name -> the promise its requests wait for
   const site = {
     served: [],
+    sent: [],
     refusing: false,
     replaced: {},
     hold(name) {
@@ -103,6 +104,7 @@ export async function serve(root, { folder = '/', pages = {}, headers: extra = {
       response.writeHead(304, headers).end();
       return;
     }
+    site.sent.push(name);
     send(200, headers, body, extension);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -30,6 +30,10 @@ export const MEASURED_VIEWS = [
   ['desktop 1280x800', SMALL_DESKTOP, 'wide'],
 ];
 
+// A large desktop, with the measured views: where the console's lines are the console's own and
+// the box is tallest.
+export const LARGE_DESKTOP = { width: 1920, height: 1080 };
+
 // Whether the console shows its narrow layout: prose that wraps; runs in the page.
 export const narrowLayout = () =>
   getComputedStyle(document.querySelector('#console .p')).whiteSpace === 'pre-wrap';

@@ -12,7 +12,8 @@ const OFFERED = [
 
 function answersBox() {
   const window = makePage(
-    '<div id="controls"><input id="line"><div id="answers" hidden></div></div>',
+    '<div id="controls"><div id="console" role="region" tabindex="0"></div><input id="line">' +
+      '<div id="answers" hidden></div></div>',
   );
   const box = window.document.getElementById('answers');
   const tapped = [];
@@ -86,7 +87,7 @@ test('a tap anywhere on a button sends its answer, a tap beside the buttons noth
   assert.deepEqual(window.errors, []);
 });
 
-test('a character typed while a button has the focus goes to the field', () => {
+test('a character typed while a button or the text has the focus goes to the field', () => {
   const { window, box, answers, field } = answersBox();
   typeIntoField(window.document.getElementById('controls'), field);
   const focused = recordFocus(field);
@@ -104,15 +105,23 @@ test('a character typed while a button has the focus goes to the field', () => {
     ['c', { ctrlKey: true, altKey: true }, false],
     ['v', { metaKey: true }, false],
   ];
-  for (const [key, modifiers, typed] of cases) {
-    const button = box.firstElementChild;
-    button.focus();
-    button.dispatchEvent(new window.KeyboardEvent('keydown', { key, bubbles: true, ...modifiers }));
-    const focused = window.document.activeElement;
-    assert.equal(focused, typed ? field : button, `${key} ${JSON.stringify(modifiers)}`);
+  const text = window.document.getElementById('console');
+  for (const target of [box.firstElementChild, text]) {
+    for (const [key, modifiers, typed] of cases) {
+      target.focus();
+      target.dispatchEvent(
+        new window.KeyboardEvent('keydown', { key, bubbles: true, ...modifiers }),
+      );
+      const focused = window.document.activeElement;
+      assert.equal(
+        focused,
+        typed ? field : target,
+        `${target.id} ${key} ${JSON.stringify(modifiers)}`,
+      );
+    }
   }
   // Without scrolling the page to the field.
-  assert.deepEqual(focused, Array(5).fill({ preventScroll: true }));
+  assert.deepEqual(focused, Array(10).fill({ preventScroll: true }));
   // A key on what is no button leaves the focus where it is.
   const other = window.document.createElement('input');
   box.append(other);

@@ -284,7 +284,7 @@ function pageConsole(blockLines = 3) {
     `<style>#console { --block-lines: ${blockLines} }</style><div id="console"></div>`,
   );
   const box = window.document.getElementById('console');
-  Object.defineProperty(box, 'scrollHeight', { value: 900 });
+  Object.defineProperty(box, 'scrollHeight', { value: 900, writable: true });
   const frame = () => new Promise((done) => window.requestAnimationFrame(() => done()));
   return { window, box, consoleText: createConsoleText(box), frame };
 }
@@ -394,18 +394,31 @@ test('each render puts what was shown since on the page, the blocks before made 
   assert.equal(box.scrollLeft, 0);
 });
 
-test('the box and its last line changing size keep the last line in view', () => {
+test('the box and its last line changing size, and the text while the box shows its end, keep the last line in view', () => {
   const { box, consoleText } = pageConsole();
   const observer = RecordingObserver.last;
   consoleText.clear(); // with no last line yet
   consoleText.show('a\nb');
   consoleText.render();
-  const open = box.firstElementChild.lastElementChild;
-  assert.deepEqual([...observer.observed], [box, open]);
-  box.scrollTop = 0;
-  box.scrollLeft = 30;
-  observer.callback();
-  assert.deepEqual([box.scrollTop, box.scrollLeft], [900, 0]);
+  const text = box.firstElementChild;
+  const open = text.lastElementChild;
+  assert.deepEqual([...observer.observed], [box, text, open]);
+  const resized = (target) => observer.callback([{ target }]);
+  for (const target of [box, open]) {
+    box.scrollTop = 0;
+    box.scrollLeft = 30;
+    resized(target);
+    assert.deepEqual([box.scrollTop, box.scrollLeft], [900, 0], target.className || target.id);
+  }
+  // The text grows (a block laid out as it comes on screen) while the box shows its end.
+  box.scrollHeight = 1200;
+  resized(text);
+  assert.equal(box.scrollTop, 1200);
+  // The rider has scrolled back: a block's size does not move the text.
+  box.scrollTop = 300;
+  box.scrollHeight = 1300;
+  resized(text);
+  assert.equal(box.scrollTop, 300);
   consoleText.clear();
   assert.deepEqual([...observer.observed], [box]);
 });

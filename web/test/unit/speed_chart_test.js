@@ -362,15 +362,23 @@ test('the tip sits above and right of the point, inside the plot', async () => {
   }
 });
 
-test('"Torna al testo" takes the rider back to the text and the field', () => {
-  const { window, back } = chart();
-  const scrolled = [];
-  window.document.getElementById('top').scrollIntoView = (options) => scrolled.push(options);
-  const focused = recordFocus(window.document.getElementById('line'));
-  back.click();
-  assert.deepEqual(scrolled, [{ behavior: 'smooth' }]);
-  assert.deepEqual(focused, [{ preventScroll: true }]);
-  assert.equal(window.document.activeElement, window.document.getElementById('line'));
+test('"Torna al testo" takes the rider back to the text and the field, at once with less motion', () => {
+  for (const [reduced, behavior] of [
+    [false, 'smooth'],
+    [true, 'auto'],
+  ]) {
+    const { window, back } = chart();
+    window.matchMedia = (query) => ({
+      matches: reduced && query === '(prefers-reduced-motion: reduce)',
+    });
+    const scrolled = [];
+    window.document.getElementById('top').scrollIntoView = (options) => scrolled.push(options);
+    const focused = recordFocus(window.document.getElementById('line'));
+    back.click();
+    assert.deepEqual(scrolled, [{ behavior }]);
+    assert.deepEqual(focused, [{ preventScroll: true }]);
+    assert.equal(window.document.activeElement, window.document.getElementById('line'));
+  }
 });
 
 test('a chart in a box with no title of its own makes one', () => {

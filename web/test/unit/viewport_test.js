@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import { fitViewport } from '../../page/viewport.js';
 import { makePage } from './dom.js';
 
-test("the page follows the visual viewport's height, and keeps the focused field in view", () => {
+test("the page follows the visual viewport's height, not a pinch's zoom, and keeps the focused field in view", () => {
   const window = makePage('<input id="line"><button>b</button>', { own: true });
   const viewport = new window.EventTarget();
   viewport.height = 500;
@@ -25,6 +25,11 @@ test("the page follows the visual viewport's height, and keeps the focused field
   viewport.dispatchEvent(new window.Event('resize'));
   assert.equal(height(), '321.5px');
   assert.deepEqual(scrolled, [{ block: 'nearest' }]);
+  // Zoomed in twice by a pinch, the keyboard still up: the page's height is what it was.
+  viewport.height = 160.75;
+  viewport.scale = 2;
+  viewport.dispatchEvent(new window.Event('resize'));
+  assert.equal(height(), '321.5px');
 });
 
 test('a browser with no visual viewport keeps the style sheet height', () => {
