@@ -18,6 +18,7 @@ import {
   PASSES,
   enterBytes,
   frame,
+  keepsQuestion,
   passAnswers,
   press,
   question,
@@ -273,6 +274,8 @@ pageTest(
   async (page) => {
     await enterBytes('14\n65\ni\n0\n')(page);
     await question(page, 'go_on');
+    // The box scrolls to the question in the frame after the table is laid out.
+    await keepsQuestion(page, 'under the table');
     const { text, rpms } = await page.evaluate(() => ({
       text: tirvo.text(),
       rpms: tirvo.passes[0].rpms,
