@@ -326,8 +326,9 @@ contextTest('served: with the network gone, a reload shows the first question', 
     const seen = await page.evaluate(() => ({ text: tirvo.text(), question: tirvo.question }));
     assert.equal(seen.text, first, 'the text at the first question');
     assert.ok(seen.question, 'a question waits');
-    // Firefox asks for the service worker's script, offline too, to look for a new release.
-    const asked = own.served.filter((name) => engine.name !== 'firefox' || name !== 'sw.js');
+    // After a navigation a browser asks for the service worker's script, offline too, to look
+    // for a new release: Firefox every time, WebKit at times. The page itself needs nothing.
+    const asked = own.served.filter((name) => name !== 'sw.js');
     assert.deepEqual(asked, [], 'files read from the server while offline');
   }),
 );
