@@ -36,16 +36,24 @@ class console {
 
   void discard_line() { reader_.discard_line(); }
 
+  // Writes the error message that ends a pass; the next question is told of it.
+  void reject(std::string_view error) {
+    write_text(out_, error);
+    error_ = error;
+  }
+
  private:
   void prepare_read(question asking) {
     out_.flush();
     if (out_.failed()) reader_.end_input();
-    if (asked_) asked_(asking);
+    if (asked_) asked_(asking, error_);
+    error_ = {};
   }
 
   console_reader reader_;
   byte_sink& out_;
   const question_observer& asked_;
+  std::string_view error_;  // written since the last read
 };
 
 enum class pass_end { finished, input_ended };
@@ -59,7 +67,7 @@ console_reader::number ask_tooth_count(console& con, std::string_view text, ques
   const console_reader::number count = con.read_number(asking);
   if (count.result == outcome::not_a_number) {
     write_line_end(con.out());
-    write_text(con.out(), texts::unreadable_tooth_count);
+    con.reject(texts::unreadable_tooth_count);
     write_line_end(con.out());
     con.discard_line();
   }
@@ -85,7 +93,7 @@ pass_end run_pass(console& con, const pass_observer& observer) {
   const primary_drive drive{pinion.value, bell.value};
   // "<= 0" also rejects -0.
   if (drive.bell_teeth <= 0 || drive.pinion_teeth <= 0) {
-    write_text(out, texts::tooth_error);
+    con.reject(texts::tooth_error);
     write_line_end(out);
     return pass_end::finished;
   }
@@ -104,7 +112,7 @@ pass_end run_pass(console& con, const pass_observer& observer) {
   const tyre_size* tyre = find_tyre_size(*tyre_answer);
   const gearbox_layout* layout = tyre ? find_gearbox_layout(*gearbox_answer) : nullptr;
   if (!layout) {
-    write_text(out, texts::option_error);
+    con.reject(texts::option_error);
     write_line_ends(out, 2);
     return pass_end::finished;
   }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "dialogue/byte_stream.h"
 #include "gearing/gearing_model.h"
@@ -22,9 +23,10 @@ using pass_observer = std::function<void(const computed_pass&)>;
 // What the dialogue asks for at a read.
 enum class question { pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on, final_wait };
 
-// Told before every read of the question that the read answers, once the question is on screen.
-// A read may find its answer typed ahead and not wait at all.
-using question_observer = std::function<void(question)>;
+// Told before every read of the question that the read answers, once the question is on screen,
+// with the error message written since the read before (one of texts.h's errors), or an empty
+// text. A read may find its answer typed ahead and not wait at all.
+using question_observer = std::function<void(question, std::string_view error)>;
 
 // The go-on answer that starts another pass; any other ends the calculations.
 inline constexpr char go_on_answer = 's';

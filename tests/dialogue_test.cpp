@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -178,9 +179,10 @@ TEST(Dialogue, TellsTheObserverOfEveryTabledPass) {
   }
 }
 
-// The question observer hears of every read, in order, each time once its question is on screen;
-// the conversation is the same with it as without.
-TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
+// The question observer hears of every read, in order, each time once its question is on screen,
+// and of the error message written since the read before; the conversation is the same with it
+// as without.
+TEST(Dialogue, TellsTheQuestionObserverOfEveryReadAndTheErrorBeforeIt) {
   using enum question;
   const std::map<question, std::string_view> question_texts{
       {pinion_teeth, texts::pinion_question},
@@ -189,30 +191,62 @@ TEST(Dialogue, TellsTheQuestionObserverOfEveryRead) {
       {tyre_size, texts::tyre_question},
       {go_on, texts::go_on_question},
       {final_wait, texts::exit_prompt}};
+  using told = std::pair<question, std::string_view>;
+  const std::string_view none;
   const struct {
     const char* input;
-    std::vector<question> asked;
+    std::vector<told> asked;
   } cases[] = {
-      {"14 65 i 0 n q\n", {pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on, final_wait}},
-      // The tooth error skips the option questions, the option error nothing that was asked.
-      {"0 65 s 14 65 x 0 n q\n",
-       {pinion_teeth, bell_teeth, go_on, pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on,
-        final_wait}},
+      {"14 65 i 0 n q\n",
+       {{pinion_teeth, none},
+        {bell_teeth, none},
+        {gearbox_layout, none},
+        {tyre_size, none},
+        {go_on, none},
+        {final_wait, none}}},
+      // The tooth error skips the option questions, the option error nothing that was asked; the
+      // go-on question is told of each, and the pass after it of neither.
+      {"0 65 s 14 65 x 0 s 14 65 i 0 n q\n",
+       {{pinion_teeth, none},
+        {bell_teeth, none},
+        {go_on, texts::tooth_error},
+        {pinion_teeth, none},
+        {bell_teeth, none},
+        {gearbox_layout, none},
+        {tyre_size, none},
+        {go_on, texts::option_error},
+        {pinion_teeth, none},
+        {bell_teeth, none},
+        {gearbox_layout, none},
+        {tyre_size, none},
+        {go_on, none},
+        {final_wait, none}}},
       // An unreadable count ends its pass at once.
-      {"x\ns 14 x\nn q\n", {pinion_teeth, go_on, pinion_teeth, bell_teeth, go_on, final_wait}},
-      {"14", {pinion_teeth, bell_teeth, final_wait}},
-      {"", {pinion_teeth, final_wait}},
+      {"x\ns 14 x\nn q\n",
+       {{pinion_teeth, none},
+        {go_on, texts::unreadable_tooth_count},
+        {pinion_teeth, none},
+        {bell_teeth, none},
+        {go_on, texts::unreadable_tooth_count},
+        {final_wait, none}}},
+      {"14", {{pinion_teeth, none}, {bell_teeth, none}, {final_wait, none}}},
+      {"", {{pinion_teeth, none}, {final_wait, none}}},
   };
   for (const auto& c : cases) {
     string_source in(c.input);
     string_sink out;
-    std::vector<question> asked;
-    run_dialogue(in, out, nullptr, [&](question q) {
-      asked.push_back(q);
+    std::vector<told> asked;
+    run_dialogue(in, out, nullptr, [&](question q, std::string_view error) {
+      asked.emplace_back(q, error);
       // The question is the last thing written; the exit prompt has its line end behind it.
       const std::string text = std::string(question_texts.at(q)) + (q == final_wait ? "\n" : "");
       const std::string shown = out.str();
       EXPECT_TRUE(shown.ends_with(text)) << c.input << ": " << asked.size();
+      // The error told is on screen, written in the pass that ends with it.
+      if (!error.empty()) {
+        const std::size_t at = shown.rfind(error);
+        EXPECT_TRUE(at != std::string::npos && at > shown.rfind(texts::pinion_question)) << c.input;
+      }
     });
     EXPECT_EQ(asked, c.asked) << c.input;
     EXPECT_EQ(out.str(), run(c.input)) << c.input;
@@ -249,7 +283,7 @@ TEST(Dialogue, EndsOnTheAnswersAViewOffers) {
                    pass);
   string_sink out;
   std::vector<question> asked;
-  run_dialogue(in, out, nullptr, [&](question q) { asked.push_back(q); });
+  run_dialogue(in, out, nullptr, [&](question q, std::string_view) { asked.push_back(q); });
   const std::vector<question> one_pass{pinion_teeth, bell_teeth, gearbox_layout, tyre_size, go_on};
   std::vector<question> expected = one_pass;
   expected.insert(expected.end(), one_pass.begin(), one_pass.end());

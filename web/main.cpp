@@ -96,17 +96,22 @@ class record {
     return *this;
   }
   // Seventeen significant digits read back as the same double, whichever it is. JSON has no
-  // infinity, which a speed can be: 1e999 is a JSON number that JavaScript reads as one.
+  // infinity, which a speed can be: 1e999 is a JSON number that JavaScript reads as one. A NaN
+  // goes as null.
   record& number(double value) {
+    if (std::isnan(value)) return null();
     separate();
-    if (std::isnan(value)) {
-      text_ += "null";
-    } else if (std::isinf(value)) {
+    if (std::isinf(value)) {
       text_ += value < 0 ? "-1e999" : "1e999";
     } else {
       tirvo::number_digits digits;
       text_.append(tirvo::exact_general(digits, value, tirvo::greatest_precision));
     }
+    return *this;
+  }
+  record& null() {
+    separate();
+    text_ += "null";
     return *this;
   }
   record& boolean(bool value) {
@@ -224,12 +229,18 @@ void offer(record& answers, std::span<const Row> table,
 }
 
 // The question the next read answers: its name, its text (the field's label), whether it reads a
-// number, and the answers it offers.
-void tell_question(tirvo::question asked) {
+// number, the answers it offers, and the error message that came before it, if any, or null.
+void tell_question(tirvo::question asked, std::string_view error) {
   for (const page_question& q : page_questions) {
     if (q.asked != asked) continue;
     record told;
     told.open('{').name("question").text(q.name).name("label").text(trimmed(q.text));
+    told.name("error");
+    if (error.empty()) {
+      told.null();
+    } else {
+      told.text(trimmed(error));
+    }
     told.name("readsNumber").boolean(q.reads_number).name("answers").open('[');
     if (asked == tirvo::question::gearbox_layout) {
       offer(told, tirvo::gearbox_layout_table(), tirvo::texts::gearbox_answer_names);
