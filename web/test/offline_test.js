@@ -167,13 +167,16 @@ function publishNext(site) {
 // the worker has loaded again): polled from here, through every document the page shows.
 async function untilShown(page, predicate, argument) {
   const limit = Date.now() + WAIT_TIMEOUT;
+  let failed; // why the page last could not be asked
   for (;;) {
     try {
       if (await page.evaluate(predicate, argument)) return;
-    } catch {
+      failed = undefined;
+    } catch (error) {
       // A document replaced as it was asked.
+      failed = error;
     }
-    if (Date.now() > limit) throw new Error(`not shown: ${predicate}`);
+    if (Date.now() > limit) throw new Error(`not shown: ${predicate}`, { cause: failed });
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
