@@ -38,7 +38,8 @@ export function passOf(bytes) {
 // `take(capacity)` (a read: at most `capacity` bytes sent, END_OF_INPUT or MUST_WAIT), `wait()`
 // (a promise that resolves when a read can take something), `figure({begin, end, label})` (where
 // the banners are in what it writes next, and the words they spell), `ask({question, label,
-// readsNumber, answers: [{answer, name}]})` (the question the next read answers), `pass(pass)`
+// error, readsNumber, answers: [{answer, name}]})` (the question the next read answers, with the
+// error message written since the read before, or null), `pass(pass)`
 // (once its table ends the text, before the program writes on) and `end()`.
 export const HOOKS = {
   write: 'tirvoWrite',

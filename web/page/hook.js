@@ -20,6 +20,9 @@ export function createHook({ state, chart, prerendered, text, input, restart, fo
     get question() {
       return state.question; // the name of the question that waits, while one does
     },
+    get error() {
+      return state.error; // the error message the program wrote before it, or null
+    },
     get passes() {
       return state.passes; // what the chart shows: the run's last two passes that wrote a table
     },

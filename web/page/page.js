@@ -55,7 +55,8 @@ function openPage(window) {
     // Italian phone, which the program reads as the end of the number).
     field.inputMode = asked && asked.readsNumber ? 'numeric' : 'text';
     field.setAttribute('aria-label', asked ? asked.label : ANSWER_LABEL);
-    if (asked) announcements.say(asked.label);
+    // A rejected answer's error is announced with the question that follows it.
+    if (asked) announcements.say(...(run.error ? [run.error] : []), asked.label);
     answers.show(offered);
     if (run.waits === 1) {
       // Only once the first question is drawn: focusing costs a layout, which would delay it,
@@ -94,6 +95,8 @@ function openPage(window) {
     field.inputMode = 'text';
     field.setAttribute('aria-label', ENDED_LINE);
     announcements.say(ENDED_LINE);
+    // A link that was giving its answers has done.
+    announcements.release();
   }
 
   // What the console showed when the current run started: the run before's text, which stays
@@ -153,7 +156,7 @@ function openPage(window) {
     const selection = window.getSelection();
     if (!selection || selection.isCollapsed) field.focus({ preventScroll: true });
   });
-  offerRestart(restartButton, {
+  const askRestart = offerRestart(restartButton, {
     atRisk: () => run.answered,
     restart: () => start(),
     done: () => field.focus({ preventScroll: true }),
@@ -173,7 +176,7 @@ function openPage(window) {
   const input = (text) => line.input(text);
   // What the first paint does not need waits for it: the link's button.
   afterNextPaint(window).then(() =>
-    openLink(window, { run, input, restart: () => start() }, byId('actions')),
+    openLink(window, { run, input, restart: askRestart, announcements }, byId('actions')),
   );
   // Last, for other scripts and tests: what the modules hold, read and never held.
   window.tirvo = createHook({

@@ -44,6 +44,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       queue: [], // lines sent and not yet read (Uint8Array), or END_OF_INPUT
       wake: null, // resolves the program's wait
       asked: null,
+      error: null, // the last error the program told of since it last waited
       passes: [], // the last two passes that wrote a table, oldest first
       sliceStart: performance.now(),
       ended: false,
@@ -126,6 +127,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       // What the run is told is its own: a replaced run's is never read.
       ask(asked) {
         current.asked = asked;
+        if (asked.error) current.error = asked.error;
       },
       // Comes before the program writes: where its first text holds the start screen's banners.
       figure(figure) {
@@ -159,6 +161,7 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       if (run.wake) {
         const wake = run.wake;
         run.wake = null;
+        run.error = null;
         run.sliceStart = performance.now();
         wake();
       }
@@ -177,6 +180,11 @@ export function createProgram({ consoleText, loaded, onFirstText, onWait, onPass
       },
       get question() {
         return run !== null && run.wake !== null && run.asked ? run.asked.question : null;
+      },
+      // The error message that came before the question that waits, since the wait before: the
+      // answer to the question, or a line typed ahead of it, was rejected. Null when there is none.
+      get error() {
+        return run !== null && run.wake !== null ? run.error : null;
       },
       get ended() {
         return run !== null && run.ended;

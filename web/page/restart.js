@@ -6,10 +6,13 @@
 import { CANCEL, RESTART, RESTART_QUESTION } from './texts.js';
 
 // `button` asks for a new run; `atRisk()` says whether the session holds what a new run would
-// lose; `restart()` starts the new run, and `done()` follows either answer.
+// lose; `restart()` starts the new run, and `done()` follows either answer. Gives the same asking
+// for others who would start a new run (a link opened in the page's tab): `ask(then)`, which calls
+// `then()` after the new run has started, if it does.
 export function offerRestart(button, { atRisk, restart, done }) {
   const document = button.ownerDocument;
   let dialog = null;
+  let then = null; // what follows a new run that the dialog starts
 
   function makeDialog() {
     const made = document.createElement('dialog');
@@ -35,21 +38,32 @@ export function offerRestart(button, { atRisk, restart, done }) {
     }
     made.append(question, choices);
     made.addEventListener('close', () => {
-      if (made.returnValue === 'restart') restart();
+      const restarted = made.returnValue === 'restart' ? then : null;
+      then = null;
+      if (restarted) {
+        restart();
+        restarted();
+      }
       done();
     });
     document.body.append(made);
     return made;
   }
 
-  button.addEventListener('click', () => {
+  function ask(next = () => {}) {
     if (!atRisk()) {
       restart();
+      next();
       done();
       return;
     }
+    then = next;
     dialog ??= makeDialog();
+    if (dialog.open) return; // the latest asking goes on
     dialog.returnValue = '';
     dialog.showModal();
-  });
+  }
+
+  button.addEventListener('click', () => ask());
+  return ask;
 }

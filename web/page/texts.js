@@ -38,3 +38,12 @@ export const LINK_COPIED = 'Collegamento copiato negli appunti.';
 export const COPY_THIS_LINK = 'Copia questo collegamento: ';
 export const NOT_SHAREABLE =
   'Questa pagina \u00e8 aperta dal disco: il suo collegamento non si pu\u00f2 condividere.';
+// A link that carries no setup the page can give, or one far too long for any; one that stopped at
+// an answer the program rejected; and how the live region announces the answers a link gives.
+export const LINK_UNREADABLE =
+  'Questo collegamento non si pu\u00f2 leggere: nessuna risposta \u00e8 stata data.';
+export const LINK_TOO_LONG =
+  'Questo collegamento \u00e8 troppo lungo: nessuna risposta \u00e8 stata data.';
+export const LINK_STOPPED =
+  'Il collegamento si \u00e8 fermato al primo errore: le sue altre risposte non sono state date.';
+export const LINK_SETUP = 'Risposte date dal collegamento.';

@@ -1,5 +1,5 @@
 // Accessibility, on a desktop and in each phone view: the live region announces the questions and
-// a table's name, Tab leaves the field for the answers, other scripts hear of waits and passes;
+// a table's name, each error with the question after it, Tab leaves the field for the answers, other scripts hear of waits and passes;
 // keys typed on the text box (reached by keys to scroll it) go to the field;
 // every text and chart line stands out enough from what is behind it; axe-core's rules (WCAG 2.0,
 // 2.1 and 2.2, A and AA, and best practices) find nothing wrong. Usage: see feature.js.
@@ -257,6 +257,43 @@ for (const [view, viewport] of EVERY_VIEW) {
 
 // A rider who reached the text box by keys, to scroll it, types the answer there: it goes to the
 // field, and Enter sends it.
+// Each error the program writes reaches the live region, before the question that follows it:
+// the line the console shows before the go-on question.
+pageTest(
+  'desktop: the live region announces each error with the question after it',
+  fromDisk,
+  async (page) => {
+    for (const answers of ['0\n65\n', 'x\n', '14\n65\nx\n0\n', '14\n1e309\n']) {
+      const { waits } = await page.evaluate(() => ({ waits: tirvo.waits }));
+      await page.evaluate((text) => tirvo.input(text), answers);
+      await waitFor(
+        page,
+        (n) => tirvo.waiting && tirvo.waits > n && tirvo.question === 'go_on',
+        waits,
+      );
+      const seen = await page.evaluate(() => ({
+        error: tirvo.error,
+        lines: tirvo.text().trimEnd().split('\n'),
+        entries: [...document.getElementById('announcements').children].map((e) => e.textContent),
+        label: document.getElementById('line').getAttribute('aria-label'),
+      }));
+      const shown = seen.lines.slice(0, -1).findLast((line) => line.trim() !== '');
+      assert.equal(seen.error, shown.trim(), JSON.stringify(answers));
+      assert.deepEqual(seen.entries.slice(-2), [seen.error, seen.label], JSON.stringify(answers));
+      await page.evaluate(() => tirvo.input('s\n'));
+      await question(page, 'pinion_teeth');
+      // The next question, with no error before it.
+      const after = await page.evaluate(() => ({
+        error: tirvo.error,
+        entries: [...document.getElementById('announcements').children].map((e) => e.textContent),
+        label: document.getElementById('line').getAttribute('aria-label'),
+      }));
+      assert.equal(after.error, null);
+      assert.deepEqual(after.entries.slice(-2), [seen.label, after.label]);
+    }
+  },
+);
+
 pageTest('desktop: keys typed on the text box go to the field', fromDisk, async (page) => {
   await page.evaluate(() => document.getElementById('console').focus());
   await page.keyboard.type('14');

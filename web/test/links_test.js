@@ -8,7 +8,14 @@
 
 import assert from 'node:assert/strict';
 
-import { LINK_COPIED, NOT_SHAREABLE } from '../page/texts.js';
+import {
+  LINK_COPIED,
+  LINK_SETUP,
+  LINK_STOPPED,
+  LINK_TOO_LONG,
+  LINK_UNREADABLE,
+  NOT_SHAREABLE,
+} from '../page/texts.js';
 import { contextTest, engine, fromDisk, pageTest } from './feature.js';
 import {
   TWO_PASSES,
@@ -101,51 +108,175 @@ contextTest(
   },
 );
 
-contextTest(
-  "a link's answers are typed text, never markup",
-  async (context) => {
-    // Two wrong pinions, with the go-on answer after the first.
-    const answers = ['<img src=x onerror="window.injected=1">', 's', '<b>14</b>'];
-    const { page, problems } = await openPage(context, link(answers), {
-      waits: answers.length + 1,
-    });
-    const seen = await page.evaluate(() => ({
-      text: tirvo.text(),
-      atWaits: window.textAtWaits,
-      markup: document.querySelectorAll('#console img, #console b').length,
-      injected: window.injected,
-    }));
-    assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
-    assert.equal(seen.markup, 0);
-    assert.equal(seen.injected, undefined);
-    assert.deepEqual(problems, []);
-  },
-  { feature: 'preloadScript' },
-);
-
-// Fragments that carry no setup the field could have been given.
-const NOT_SETUPS = {
-  'a line end': '#a=14%0A65,i',
-  'a character beyond U+00FF': '#a=14,65,%E2%82%AC',
-  'a control character': '#a=14,%09',
-  'no percent-encoding': '#a=14,%ZZ',
-  'something else': '#b=14,65',
-  'no answers': '#a=',
-};
-for (const [what, fragment] of Object.entries(NOT_SETUPS)) {
+// Two wrong answers, each the last a link gives: the program rejects it, and the link stops.
+for (const answers of [['<img src=x onerror="window.injected=1">'], ['14', '<b>65</b>']]) {
   contextTest(
-    `a fragment that is not a typable setup (${what}) is ignored: the page starts as usual`,
+    `a link's answers are typed text, never markup: ${answers.at(-1)}`,
+    async (context) => {
+      const { page, problems } = await openPage(context, link(answers), {
+        waits: answers.length + 1,
+      });
+      await settle(page);
+      const seen = await page.evaluate(() => ({
+        text: tirvo.text(),
+        atWaits: window.textAtWaits,
+        markup: document.querySelectorAll('#console img, #console b').length,
+        injected: window.injected,
+      }));
+      assert.equal(seen.text, typedText(consoleOutput(answers), answers, seen.atWaits));
+      assert.equal(seen.markup, 0);
+      assert.equal(seen.injected, undefined);
+      assert.deepEqual(problems, []);
+    },
+    { feature: 'preloadScript' },
+  );
+}
+
+// The error the console program writes for these answers, the line before its go-on question.
+function errorFor(answers) {
+  const lines = consoleOutput(answers).split('\n');
+  const goOn = lines.findIndex((line, index) => index > 0 && line.includes('[s]'));
+  return lines
+    .slice(0, goOn)
+    .findLast((line) => line.trim() !== '')
+    .trim();
+}
+
+// Links whose answers the program rejects, and the answers it gets up to the rejected one.
+const REJECTED = [
+  [['0', '0', '4', '0'], 2],
+  [['-14', '65', 'i', '0'], 2],
+  [['1e309', '65', 'i', '0'], 1],
+  [['14', '65', 'x', '0', 's', '16', '62', 'c', '5'], 4],
+];
+for (const [answers, given] of REJECTED) {
+  contextTest(
+    `a link stops at the answer the program rejects (${answers.join(',')}): the rider sees the error and its question`,
+    async (context) => {
+      const { page, problems } = await openPage(context, link(answers), { waits: given + 1 });
+      await settle(page);
+      const seen = await page.evaluate(() => ({
+        text: tirvo.text(),
+        atWaits: window.textAtWaits,
+        waits: tirvo.waits,
+        question: tirvo.question,
+        error: tirvo.error,
+        note: document.getElementById('share-status').textContent,
+        announced: [...document.getElementById('announcements').children].map(
+          (entry) => entry.textContent,
+        ),
+        label: document.getElementById('line').getAttribute('aria-label'),
+      }));
+      const typed = answers.slice(0, given);
+      assert.equal(seen.waits, given + 1, 'the link gave no answer after the rejected one');
+      assert.equal(seen.question, 'go_on');
+      assert.equal(seen.text, typedText(consoleOutput(typed), typed, seen.atWaits));
+      assert.equal(seen.error, errorFor(typed));
+      assert.ok(seen.text.includes(seen.error), 'the error on screen');
+      assert.equal(seen.note, LINK_STOPPED);
+      // Announced as the link's, then the error and the question that waits.
+      assert.deepEqual(seen.announced.slice(-3), [LINK_SETUP, seen.error, seen.label]);
+      // The rider goes on from there.
+      await page.evaluate(() => tirvo.input('s\n'));
+      await question(page, 'pinion_teeth');
+      assert.equal(await page.evaluate(() => tirvo.error), null);
+      assert.equal(
+        await page.evaluate(() => document.getElementById('share-status').textContent),
+        '',
+        'the note at the next question',
+      );
+      assert.deepEqual(problems, []);
+    },
+    { feature: 'preloadScript' },
+  );
+}
+
+// Links that carry a setup the page cannot read, and one that carries none of the page's.
+const NOT_SETUPS = {
+  'a line end': ['#a=14%0A65,i', LINK_UNREADABLE],
+  'a character beyond U+00FF': ['#a=14,65,%E2%82%AC', LINK_UNREADABLE],
+  'a control character': ['#a=14,%09', LINK_UNREADABLE],
+  'no percent-encoding': ['#a=14,%ZZ', LINK_UNREADABLE],
+  'no answers': ['#a=', LINK_UNREADABLE],
+  'a capital A': ['#A=14,65', LINK_UNREADABLE],
+  'a setup in the query': ['?a=14,65,i,0', LINK_UNREADABLE],
+  'far too long': [`#a=${'14,65,i,0,s,'.repeat(30000)}14`, LINK_TOO_LONG],
+  'something else': ['#b=14,65', ''],
+};
+for (const [what, [address, note]] of Object.entries(NOT_SETUPS)) {
+  contextTest(
+    `a link that carries no setup the page gives (${what}): the page starts as usual${note ? ', with a note' : ''}`,
     async (context) => {
       const first = await firstScreen(context);
-      const { page, problems } = await openPage(context, garage.url + fragment);
+      const { page, problems } = await openPage(context, garage.url + address);
       await settle(page);
-      const seen = await page.evaluate(() => ({ text: tirvo.text(), waits: tirvo.waits }));
+      const seen = await page.evaluate(() => ({
+        text: tirvo.text(),
+        waits: tirvo.waits,
+        note: document.getElementById('share-status').textContent,
+      }));
       assert.equal(seen.waits, 1, 'the program was answered');
       assert.equal(seen.text, first, 'the text at the first question');
+      assert.equal(seen.note, note);
       assert.deepEqual(problems, []);
     },
   );
 }
+
+// A link of many passes, its answers being given, and a rider's finger on the text: the link
+// gives no answer after the touch but the one under way.
+const MANY_PASSES = Array.from({ length: 100 }, () => ['14', '65', 'i', '0']).flatMap(
+  (pass, index) => (index > 0 ? ['s', ...pass] : pass),
+);
+pageTest(
+  "phone: a tap stops a link's answers at once",
+  () => link(MANY_PASSES),
+  async (page) => {
+    await page.evaluate(() => {
+      window.touchedAt = null;
+      const touched = (event) => {
+        if (event.isTrusted && window.touchedAt === null) window.touchedAt = tirvo.waits;
+      };
+      for (const type of ['touchstart', 'pointerdown'])
+        window.addEventListener(type, touched, true);
+    });
+    await waitFor(page, () => tirvo.waits >= 6);
+    await tap(page, '#console');
+    await waitFor(page, () => window.touchedAt !== null);
+    await settle(page);
+    const { touchedAt, waits, waiting } = await page.evaluate(() => ({
+      touchedAt: window.touchedAt,
+      waits: tirvo.waits,
+      waiting: tirvo.waiting,
+    }));
+    assert.ok(touchedAt < MANY_PASSES.length, 'touched while the link gave its answers');
+    assert.ok(waits - touchedAt <= 1, `touched at wait ${touchedAt}, still given at ${waits}`);
+    assert.ok(waiting, "the program waits for the rider's answer");
+  },
+  { viewport: PORTRAIT },
+);
+
+// A link opened in the page's tab over a session asks first, as "Ricomincia" does: kept, the
+// session stays; confirmed, the link's setup runs in a new run.
+contextTest('a link opened over a session asks first', async (context) => {
+  const { page, problems } = await openPage(context, link(['16', '62', 'c', '5']), { waits: 5 });
+  const before = await page.evaluate(() => tirvo.text());
+  const opened = async (answers) => {
+    await page.evaluate((address) => (window.location.hash = address), link(answers).split('#')[1]);
+    await waitFor(page, () => document.getElementById('restart-confirm')?.open === true);
+  };
+  await opened(['12', '60', 'c', '5']);
+  await page.click('#restart-confirm button[value="cancel"]');
+  await frame(page, 100);
+  assert.equal(await page.evaluate(() => tirvo.text()), before, 'kept');
+  await opened(['14', '65', 'i', '0']);
+  await page.click('#restart-confirm button[value="restart"]');
+  await waitFor(page, () => tirvo.waiting && tirvo.waits === 10 && tirvo.passes.length === 1);
+  assert.deepEqual(setups(await page.evaluate(() => tirvo.passes)), [
+    { pinion: 14, bell: 65, layout: 'i', tyre: '0' },
+  ]);
+  assert.deepEqual(problems, []);
+});
 
 contextTest(
   'tirvo.link() after a typed session gives the chart\'s passes, and "Condividi" copies it',

@@ -55,3 +55,39 @@ test('clear() empties the region and forgets a table not yet announced', () => {
   announcements.say('b');
   assert.deepEqual(said(), entries('b'));
 });
+
+test('an error is announced before the question that follows it', () => {
+  const { announcements, said } = announced();
+  announcements.table('Tabella 1');
+  announcements.say('ERRORE', 'Un altro calcolo?');
+  assert.deepEqual(said(), entries('Tabella 1', 'ERRORE', 'Un altro calcolo?'));
+});
+
+test("a link's answers are announced once it has done: as the link's, with what came last", () => {
+  const { announcements, said } = announced();
+  announcements.say('Denti del pignone?');
+  announcements.hold('Dal collegamento.');
+  for (const text of ['Denti della corona?', 'Cambio?', 'Pneumatico?']) announcements.say(text);
+  announcements.table('Tabella 1');
+  announcements.say('Un altro calcolo?');
+  assert.deepEqual(said(), entries('Denti del pignone?'), 'nothing while it gives them');
+  announcements.release();
+  assert.deepEqual(
+    said(),
+    entries('Denti del pignone?', 'Dal collegamento.', 'Tabella 1', 'Un altro calcolo?'),
+  );
+  // Once only; what comes after is said as it comes.
+  announcements.release();
+  announcements.say('Denti del pignone?');
+  assert.deepEqual(said().slice(-2), entries('Un altro calcolo?', 'Denti del pignone?'));
+});
+
+test('a new run forgets what a link held', () => {
+  const { announcements, said } = announced();
+  announcements.hold('Dal collegamento.');
+  announcements.say('Cambio?');
+  announcements.clear();
+  announcements.release();
+  announcements.say('Denti del pignone?');
+  assert.deepEqual(said(), entries('Denti del pignone?'));
+});

@@ -18,6 +18,7 @@ test("the hook reads the page's state from its owners, holds none of it, and han
     waits: 0,
     ended: false,
     question: null,
+    error: null,
     passes: [],
     firstWaitAt: null,
   };
@@ -36,14 +37,23 @@ test("the hook reads the page's state from its owners, holds none of it, and han
     waiting: true,
     waits: 1,
     question: 'go_on',
+    error: 'ERRORE',
     passes: [pass],
     firstWaitAt: 12.5,
     ended: true,
   });
   Object.assign(owned, { chart, prerendered: true });
   assert.deepEqual(
-    [tirvo.waiting, tirvo.waits, tirvo.question, tirvo.passes, tirvo.firstQuestionAt, tirvo.ended],
-    [true, 1, 'go_on', [pass], 12.5, true],
+    [
+      tirvo.waiting,
+      tirvo.waits,
+      tirvo.question,
+      tirvo.error,
+      tirvo.passes,
+      tirvo.firstQuestionAt,
+      tirvo.ended,
+    ],
+    [true, 1, 'go_on', 'ERRORE', [pass], 12.5, true],
   );
   assert.equal(tirvo.chart, chart);
   assert.equal(tirvo.prerendered, true);

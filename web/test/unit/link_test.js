@@ -3,27 +3,68 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { answersOf, linkOf, openLink, pageLink } from '../../page/link.js';
-import { COPY_THIS_LINK, LINK_COPIED, SHARE } from '../../page/texts.js';
+import {
+  LONGEST_LINK,
+  RIDER_ACTS,
+  answersOf,
+  linkOf,
+  openLink,
+  pageLink,
+  setupOf,
+} from '../../page/link.js';
+import {
+  COPY_THIS_LINK,
+  LINK_COPIED,
+  LINK_SETUP,
+  LINK_STOPPED,
+  LINK_TOO_LONG,
+  LINK_UNREADABLE,
+  SHARE,
+} from '../../page/texts.js';
 import { PAGE_URL, makePage, nextTask } from './dom.js';
 
-test("a link's fragment carries the answers, or none where it is anything else", () => {
+test("a link's fragment carries the answers, none where it carries no setup, null where it is unreadable", () => {
   const cases = [
     ['#a=14,65,i,0', ['14', '65', 'i', '0']],
     ['#a=16,62,c,5,s,14', ['16', '62', 'c', '5', 's', '14']],
     ['#a=3.50-10,%20x,%C3%A0,,~%7F%C3%BF', ['3.50-10', ' x', '\xe0', '', '~\x7f\xff']],
     ['#a=%2C', [',']],
     ['', []],
-    ['#a=', []],
     ['#b=14', []],
     ['a=14', []],
     ['##a=14', []],
-    ['#a=14,%0A', []], // a line end
-    ['#a=%1F', []],
-    ['#a=%E2%82%AC', []], // beyond ISO 8859-1
-    ['#a=%E0', []], // no percent-encoded UTF-8
+    ['#a', []],
+    ['#a=', null],
+    ['#A=14', null],
+    ['#a=14,%0A', null], // a line end
+    ['#a=%1F', null],
+    ['#a=%E2%82%AC', null], // beyond ISO 8859-1
+    ['#a=%E0', null], // no percent-encoded UTF-8
+    ['#a=%ZZ', null],
   ];
   for (const [fragment, answers] of cases) assert.deepEqual(answersOf(fragment), answers, fragment);
+});
+
+test('an address carries its setup, or a note where the page cannot give one', () => {
+  const cases = [
+    ['#a=14,65', '', ['14', '65'], null],
+    ['#a=14,65', '?a=1', ['14', '65'], null],
+    ['', '', [], null],
+    ['#b=14', '?fbclid=x', [], null],
+    ['#a=%ZZ', '', [], LINK_UNREADABLE],
+    ['', '?a=14,65', [], LINK_UNREADABLE],
+    ['', '?x=1&A=14', [], LINK_UNREADABLE],
+    // As long as a fragment may be, and a character longer.
+    [`#a=${'1,'.repeat(LONGEST_LINK / 2 - 2)}1`, '', 'every', null],
+    [`#a=${'1,'.repeat(LONGEST_LINK / 2 - 2)}12`, '', [], LINK_TOO_LONG],
+  ];
+  for (const [hash, search, answers, note] of cases) {
+    const setup = setupOf({ hash, search });
+    const what = `${hash.slice(0, 20)} ${search}`;
+    if (answers === 'every') assert.equal(setup.answers.length, LONGEST_LINK / 2 - 1, what);
+    else assert.deepEqual(setup.answers, answers, what);
+    assert.equal(setup.note, note, what);
+  }
 });
 
 const PASS = { pinion: 14, bell: 65, layout: 'i', tyre: '0', goOn: 's' };
@@ -53,21 +94,40 @@ function opened(hash = '', runState = {}, navigatorOwn = {}) {
     Object.defineProperty(window.navigator, name, { value, configurable: true });
   }
   const typed = [];
-  const run = { waiting: true, ended: false, passes: [], restarts: 0, ...runState };
+  const run = {
+    waiting: true,
+    waits: 1,
+    error: null,
+    ended: false,
+    passes: [],
+    restarts: 0,
+    ...runState,
+  };
   const input = (text) => typed.push(text);
-  const restart = () => {
+  // A new run, asked for: `run.refused` says the rider keeps the session.
+  const restart = (then) => {
+    if (run.refused) return;
     run.restarts += 1;
+    then();
+  };
+  // What the live region is told.
+  const announced = [];
+  const announcements = {
+    hold: (heading) => announced.push(['hold', heading]),
+    release: () => announced.push(['release']),
   };
   const actions = window.document.getElementById('actions');
-  // What listens to the rider's own keys, taps and pastes, which a test cannot dispatch.
+  // What listens to the rider's own keys, touches, taps and pastes, which a test cannot dispatch.
   const riders = {};
   const listen = window.addEventListener.bind(window);
   window.addEventListener = (type, listener, options) => {
-    if (['keydown', 'pointerdown', 'paste'].includes(type)) riders[type] = { listener, options };
+    if (RIDER_ACTS.includes(type)) riders[type] = { listener, options };
     listen(type, listener, options);
   };
-  openLink(window, { run, input, restart }, actions);
+  openLink(window, { run, input, restart, announcements }, actions);
+  // The program waits again, as it does after each answer.
   const wait = async () => {
+    if (run.waiting) run.waits += 1;
     window.dispatchEvent(new window.CustomEvent('tirvo-wait'));
     await nextTask(window);
   };
@@ -75,6 +135,7 @@ function opened(hash = '', runState = {}, navigatorOwn = {}) {
     window,
     run,
     typed,
+    announced,
     riders,
     wait,
     button: window.document.getElementById('share'),
@@ -82,9 +143,10 @@ function opened(hash = '', runState = {}, navigatorOwn = {}) {
   };
 }
 
-test("the link's answers are given one at a time, each at its question", async () => {
-  const { run, typed, wait } = opened('#a=14,65,i');
+test("the link's answers are given one at a time, each at its question, announced as the link's", async () => {
+  const { run, typed, announced, wait } = opened('#a=14,65,i');
   assert.deepEqual(typed, ['14\n']);
+  assert.deepEqual(announced, [['hold', LINK_SETUP]]);
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n']);
   run.waiting = false;
@@ -95,36 +157,92 @@ test("the link's answers are given one at a time, each at its question", async (
   assert.deepEqual(typed, ['14\n', '65\n']);
   run.ended = false;
   await wait();
+  assert.deepEqual(typed, ['14\n', '65\n', 'i\n']);
+  assert.deepEqual(announced, [['hold', LINK_SETUP]], 'held while it gives answers');
+  // At the wait after its last answer the link has done, once.
   await wait();
+  await wait();
+  assert.deepEqual(announced, [['hold', LINK_SETUP], ['release']]);
   assert.deepEqual(typed, ['14\n', '65\n', 'i\n']);
 });
 
 test('a link opened before the program waits gives its first answer at the first wait', async () => {
-  const { run, typed, wait } = opened('#a=16', { waiting: false });
+  const { run, typed, wait } = opened('#a=16', { waiting: false, waits: 0 });
   assert.deepEqual(typed, []);
   run.waiting = true;
   await wait();
   assert.deepEqual(typed, ['16\n']);
 });
 
-test("the page's link changed in its tab starts a new run with its answers", async () => {
-  const { window, run, typed, wait } = opened();
+test('a link stops at the first answer the program rejects, with a note until the next answer', async () => {
+  const { run, typed, announced, status, wait } = opened('#a=0,0,s,14,65');
+  await wait();
+  assert.deepEqual(typed, ['0\n', '0\n']);
+  run.error = 'ERRORE: Il numero dei denti deve essere positivo!';
+  await wait();
+  assert.deepEqual(typed, ['0\n', '0\n'], 'the go-on question waits for the rider');
+  assert.deepEqual(announced, [['hold', LINK_SETUP], ['release']]);
+  assert.equal(status.textContent, LINK_STOPPED);
+  run.error = null;
+  await wait();
+  assert.deepEqual(typed, ['0\n', '0\n']);
+  assert.equal(status.textContent, '', 'gone at the next question');
+});
+
+test('a link the page cannot give has a note, which stays through the first question', async () => {
+  for (const [hash, note] of [
+    ['#a=%ZZ', LINK_UNREADABLE],
+    [`#a=${'1,'.repeat(LONGEST_LINK)}`, LINK_TOO_LONG],
+  ]) {
+    for (const runState of [{}, { waiting: false, waits: 0 }]) {
+      const { run, typed, announced, status, wait } = opened(hash, runState);
+      assert.equal(status.textContent, note);
+      run.waiting = true;
+      await wait();
+      if (runState.waits === 0) assert.equal(status.textContent, note, 'at the first question');
+      await wait();
+      assert.equal(status.textContent, '', 'gone at the next');
+      assert.deepEqual(typed, []);
+      assert.deepEqual(announced, []);
+    }
+  }
+});
+
+test("the page's link changed in its tab starts a new run with its answers, asked first", async () => {
+  const { window, run, typed, status, wait } = opened();
   assert.deepEqual(typed, []);
   window.location.hash = '#b=1';
   await nextTask(window);
   assert.equal(run.restarts, 0);
+  window.location.hash = '#a=%ZZ';
+  await nextTask(window);
+  assert.equal(run.restarts, 0);
+  assert.equal(status.textContent, LINK_UNREADABLE);
+  // The rider keeps the session: the link gives nothing.
+  run.refused = true;
+  window.location.hash = '#a=14,65';
+  await nextTask(window);
+  await wait();
+  assert.deepEqual([run.restarts, typed], [0, []]);
+  run.refused = false;
   window.location.hash = '#a=16,62';
   await nextTask(window);
   assert.equal(run.restarts, 1);
-  await wait();
   assert.deepEqual(typed, ['16\n']);
+  await wait();
+  assert.deepEqual(typed, ['16\n', '62\n']);
 });
 
-test('a key, a tap or a paste of the rider takes over from the link', async () => {
-  for (const type of ['keydown', 'pointerdown', 'paste']) {
-    const { riders, typed, wait } = opened('#a=14,65');
-    assert.equal(riders[type].options, true, `${type} is heard before any element's own handler`);
+test('a key, a touch, a tap or a paste of the rider takes over from the link at once', async () => {
+  for (const type of RIDER_ACTS) {
+    const { riders, typed, announced, wait } = opened('#a=14,65');
+    assert.deepEqual(
+      riders[type].options,
+      { capture: true, passive: true },
+      `${type} is heard before any element's own handler, and never holds the page up`,
+    );
     riders[type].listener({ isTrusted: true });
+    assert.deepEqual(announced, [['hold', LINK_SETUP], ['release']], type);
     await wait();
     assert.deepEqual(typed, ['14\n'], type);
   }
@@ -132,8 +250,7 @@ test('a key, a tap or a paste of the rider takes over from the link', async () =
 
 test('what the page itself dispatches does not take over from the link', async () => {
   const { window, typed, wait } = opened('#a=14,65');
-  for (const type of ['keydown', 'pointerdown', 'paste'])
-    window.dispatchEvent(new window.Event(type));
+  for (const type of RIDER_ACTS) window.dispatchEvent(new window.Event(type));
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n']);
 });

@@ -22,7 +22,15 @@ function useClock(t) {
 }
 
 const FIGURE = { begin: 0, end: 5, label: 'MRD' };
-const ASKED = { question: 'pinion_teeth', label: 'Denti?', readsNumber: true, answers: [] };
+const ASKED = {
+  question: 'pinion_teeth',
+  label: 'Denti?',
+  error: null,
+  readsNumber: true,
+  answers: [],
+};
+// Asked after the line "e", which the program rejects.
+const REJECTED = { ...ASKED, error: 'ERRORE' };
 const TABLE = { length: 4, rows: [{ head: '1', fields: [' 2'] }] };
 const PASS = { gears: [{ name: '1a', cells: ['2'] }], rpms: [1000], title: 'p' };
 // The pass as the program hands it over.
@@ -30,7 +38,8 @@ const PASS_RECORD = recordOf({ gears: [{ name: '1a' }], rpms: [1000], title: 'p'
 
 // The program as web/main.cpp runs the dialogue: its start screen and question, then for each
 // line read its echo in brackets and the question again; "p" writes a table and hands its pass
-// over, the table with it; the end of input ends it. Each read takes at most `capacity` bytes and
+// over, the table with it; "e" is rejected, the question after it told of an error; the end of
+// input ends it. Each read takes at most `capacity` bytes and
 // moves the clock `step` ms on. What it read is in `takes`, and its runs' page hooks in `runs`,
 // each by what it does (handover.js).
 function fakeProgram({ capacity = 4096, step = 0 } = {}) {
@@ -60,10 +69,11 @@ function fakeProgram({ capacity = 4096, step = 0 } = {}) {
     }
     hooks.figure(recordOf(FIGURE));
     write('MRD\n\nDenti? ');
-    for (;;) {
-      hooks.ask(recordOf(ASKED));
+    for (let asked = ASKED; ;) {
+      hooks.ask(recordOf(asked));
       const line = await readLine();
       if (line === null) break;
+      asked = line === 'e' ? REJECTED : ASKED;
       if (line === 'p') {
         write('tab\n');
         hooks.pass(PASS_RECORD);
@@ -397,4 +407,31 @@ test("the program's script is read beside the page, its createTirvo given a task
   const failing = loadProgram(window.document);
   window.document.head.lastElementChild.onerror(new Error('no file'));
   await assert.rejects(failing);
+});
+
+test('the error before the question that waits: told since the wait before, typed ahead too', async (t) => {
+  const { glue, tirvo, since } = glued(t, fakeProgram());
+  glue.start();
+  await since();
+  assert.equal(tirvo.error, null, 'at the first question');
+  for (const [sent, error] of [
+    ['e\n', 'ERRORE'],
+    ['x\n', null],
+    // The line typed ahead of the question was rejected, the one after it was not.
+    ['e\nx\n', 'ERRORE'],
+    ['x\ne\n', 'ERRORE'],
+    ['p\n', null],
+  ]) {
+    glue.send(bytesOf(sent));
+    assert.equal(tirvo.error, null, `${JSON.stringify(sent)}: none while it reads`);
+    await since();
+    assert.equal(tirvo.waiting, true);
+    assert.equal(tirvo.error, error, JSON.stringify(sent));
+  }
+  // A new run starts with none.
+  glue.send(bytesOf('e\n'));
+  await since();
+  glue.start();
+  await since();
+  assert.equal(tirvo.error, null, "a new run's");
 });

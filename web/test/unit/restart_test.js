@@ -31,7 +31,7 @@ function offered({ atRisk = true } = {}) {
   const button = window.document.getElementById('restart');
   const did = [];
   const session = { atRisk };
-  offerRestart(button, {
+  const ask = offerRestart(button, {
     atRisk: () => session.atRisk,
     restart: () => did.push('restart'),
     done: () => did.push('done'),
@@ -39,7 +39,7 @@ function offered({ atRisk = true } = {}) {
   const dialogs = () => [...window.document.querySelectorAll('dialog')];
   const choose = (value) => dialogs()[0].querySelector(`button[value="${value}"]`).click();
   const escape = () => dialogs()[0].close();
-  return { button, did, session, dialogs, choose, escape };
+  return { button, did, session, dialogs, choose, escape, ask };
 }
 
 test('with nothing to lose a tap starts the new run at once, and asks nothing', () => {
@@ -112,4 +112,30 @@ test('the session is looked at on each tap', () => {
   button.click();
   assert.deepEqual(did, ['restart', 'done', 'restart', 'done', 'restart', 'done']);
   assert.equal(dialogs()[0].open, false);
+});
+
+// A link opened in the page's tab asks the same: what follows the new run comes after it, and
+// only if it starts.
+test('others who would start a new run ask the same, and go on only after it starts', () => {
+  const { button, did, session, dialogs, choose, escape, ask } = offered({ atRisk: false });
+  ask(() => did.push('then'));
+  assert.deepEqual(did, ['restart', 'then', 'done']);
+  session.atRisk = true;
+  for (const [answer, then] of [
+    [escape, []],
+    [() => choose('cancel'), []],
+    [() => choose('restart'), ['restart', 'then']],
+  ]) {
+    did.length = 0;
+    ask(() => did.push('then'));
+    assert.equal(dialogs()[0].open, true);
+    assert.deepEqual(did, []);
+    answer();
+    assert.deepEqual(did, [...then, 'done']);
+  }
+  // What followed one asking does not follow the button's.
+  did.length = 0;
+  button.click();
+  choose('restart');
+  assert.deepEqual(did, ['restart', 'done']);
 });
