@@ -20,7 +20,7 @@ const NOTE_MS = 5000;
 // Only what could be typed into the field: characters U+0020 to U+00FF, so no line end.
 const TYPABLE = /^[\x20-\xff]*$/;
 // A fragment longer than this is no rider's setup: a thousand passes' answers, long numbers and
-// all, take a tenth of it.
+// all, take a sixth of it.
 export const LONGEST_LINK = 1 << 18;
 // What the rider does that takes over from the link, heard before any element's own handler.
 export const RIDER_ACTS = ['keydown', 'touchstart', 'pointerdown', 'paste'];

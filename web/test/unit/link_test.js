@@ -45,6 +45,24 @@ test("a link's fragment carries the answers, none where it carries no setup, nul
   for (const [fragment, answers] of cases) assert.deepEqual(answersOf(fragment), answers, fragment);
 });
 
+test("a thousand passes' link, long numbers and all, is read whole", () => {
+  const pass = {
+    pinion: 14.000000000000002,
+    bell: 65.00000000000001,
+    layout: 'i',
+    tyre: '0',
+    goOn: 's',
+  };
+  const link = linkOf(
+    PAGE_URL,
+    Array.from({ length: 1000 }, () => pass),
+  );
+  const hash = link.slice(PAGE_URL.length);
+  assert.ok(hash.length * 5 < LONGEST_LINK, `${hash.length} characters`);
+  assert.deepEqual(setupOf({ hash, search: '' }), { answers: answersOf(hash), note: null });
+  assert.equal(answersOf(hash).length, 1000 * 5 - 1);
+});
+
 test('an address carries its setup, or a note where the page cannot give one', () => {
   const cases = [
     ['#a=14,65', '', ['14', '65'], null],
