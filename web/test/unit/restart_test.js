@@ -7,13 +7,15 @@ import { offerRestart } from '../../page/restart.js';
 import { CANCEL, RESTART, RESTART_QUESTION } from '../../page/texts.js';
 import { makePage } from './dom.js';
 
-// A dialog as a browser has it, which jsdom has not: showModal() opens it; close(value) closes
+// A dialog as a browser has it, which jsdom has not: showModal() opens it (and throws on an open
+// one); close(value) closes
 // an open one, `value` its returnValue when given, which stays otherwise (as in Firefox, from the
 // dialog's last closing), and fires "close". Escape closes it with no value.
 function withDialogs(window) {
   const proto = window.HTMLDialogElement.prototype;
   proto.returnValue = '';
   proto.showModal = function showModal() {
+    if (this.open) throw new window.DOMException('already open', 'InvalidStateError');
     this.open = true;
   };
   proto.close = function close(value) {
@@ -138,4 +140,13 @@ test('others who would start a new run ask the same, and go on only after it sta
   button.click();
   choose('restart');
   assert.deepEqual(did, ['restart', 'done']);
+});
+
+test('asked again while it asks, the one dialog stays, and the latest asking goes on', () => {
+  const { did, dialogs, choose, ask } = offered();
+  ask(() => did.push('first'));
+  ask(() => did.push('latest'));
+  assert.equal(dialogs().length, 1);
+  choose('restart');
+  assert.deepEqual(did, ['restart', 'latest', 'done']);
 });
