@@ -1,5 +1,6 @@
 // The speed chart: what it hands uPlot for a pass or two (series, data, scales, axes, size), its
-// title, legend and text alternative, the tip, on a jsdom page with a uPlot that records.
+// title, legend and text alternative, the tip, its reading by keys, on a jsdom page with a uPlot
+// that records.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -19,7 +20,8 @@ import {
 import { RecordingObserver, makePage, recordFocus } from './dom.js';
 
 // uPlot as far as the chart uses it: what it was made with, its size, the cursor's place, and
-// positions of 1 px per unit from the plot's corner.
+// positions of 1 px per unit from the plot's corner. As uPlot's, a cursor set at a place is at
+// the engine speed nearest it, the earlier of two as near, and calls the setCursor hooks.
 class RecordingPlot {
   static made = [];
   constructor(options, data, target) {
@@ -42,6 +44,15 @@ class RecordingPlot {
     assert.ok(scale === 'x' || scale === 'y', scale);
     return scale === 'x' ? value / 100 : 200 - value;
   }
+  setCursor({ left, top }) {
+    const rpm = left * 100;
+    const idx = this.data[0].reduce(
+      (nearest, x, i) => (Math.abs(x - rpm) < Math.abs(this.data[0][nearest] - rpm) ? i : nearest),
+      0,
+    );
+    this.cursor = { left, top, idx: left < 0 ? null : idx };
+    for (const hook of this.options.hooks.setCursor) hook(this);
+  }
 }
 
 const PASS_I = {
@@ -59,6 +70,16 @@ const PASS_C = {
     { name: '1a', gear: 0, speeds: [4, 48], cells: ['4.0', '48.0'] },
     { name: '2a', gear: 1, speeds: [6, 72], cells: ['6.0', '72.0'] },
     { name: '4a corta', gear: 3, speeds: [9, 108], cells: ['9.0', '108.0'] },
+  ],
+};
+// A later pass: every pass of a session is at the table's engine speeds.
+const PASS_L = {
+  title: 'Primaria 16/62, cambio a 3 marce, pneumatico 3.50-10',
+  rpms: PASS_I.rpms,
+  gears: [
+    { name: '1a', gear: 0, speeds: [4, 24, 48], cells: ['4.0', '24.0', '48.0'] },
+    { name: '2a', gear: 1, speeds: [6, 36, 72], cells: ['6.0', '36.0', '72.0'] },
+    { name: '4a corta', gear: 3, speeds: [9, 54, 108], cells: ['9.0', '54.0', '108.0'] },
   ],
 };
 
@@ -82,7 +103,13 @@ function chart({ width = 0 } = {}) {
     width = to;
     RecordingObserver.last.callback();
   };
-  return { window, element, speedChart, title, plotBox, legend, back, shown, resize };
+  // A key pressed on `target`: whether the page kept it from the browser.
+  const press = (key, target = element) => {
+    const event = new window.KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+    target.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  return { window, element, speedChart, title, plotBox, legend, back, shown, resize, press };
 }
 
 const COLOUR = /^#[0-9a-f]{6}$/i;
@@ -391,4 +418,67 @@ test('a chart in a box with no title of its own makes one', () => {
     [title.tagName, title.className, title.textContent],
     ['H2', 'chart-title', CHART_BEFORE_PASS],
   );
+});
+
+test('on the chart, Left and Right read along the engine speeds, Up and Down from line to line', async () => {
+  const { window, plotBox, shown, press } = chart({ width: 600 });
+  await shown([PASS_I, PASS_L]);
+  const tip = plotBox.querySelector('.chart-tip');
+  // Read out as it changes.
+  assert.equal(tip.getAttribute('role'), 'status');
+  const reading = (gear, index, older = '') =>
+    `${gear.name}${older}: ${PASS_L.rpms[index]} ${RPM}, ${gear.cells[index]} ${KMH}`;
+  const [olderFirst, olderFourth] = PASS_I.gears.map(
+    (gear) => (index) => reading(gear, index, OLDER_PASS_TIP),
+  );
+  const [first, second, fourth] = PASS_L.gears.map((gear) => (index) => reading(gear, index));
+  const steps = [
+    // Whatever the first key, the last pass's lowest gear at the lowest engine speed.
+    ['ArrowLeft', first(0)],
+    ['ArrowRight', first(1)],
+    ['ArrowUp', second(1)],
+    ['ArrowUp', fourth(1)],
+    // The top line, the highest engine speed, the bottom line and the lowest keep the reading.
+    ['ArrowUp', fourth(1)],
+    ['ArrowRight', fourth(2)],
+    ['ArrowRight', fourth(2)],
+    ['ArrowDown', second(2)],
+    ['ArrowDown', first(2)],
+    ['ArrowDown', olderFourth(2)],
+    ['ArrowDown', olderFirst(2)],
+    ['ArrowDown', olderFirst(2)],
+    ['ArrowLeft', olderFirst(1)],
+    ['ArrowLeft', olderFirst(0)],
+    ['ArrowLeft', olderFirst(0)],
+  ];
+  for (const [i, [key, text]] of steps.entries()) {
+    // The arrows move the reading, not the page.
+    assert.equal(press(key), true, `${i} ${key}`);
+    assert.deepEqual([tip.hidden, tip.textContent], [false, text], `${i} ${key}`);
+  }
+  assert.deepEqual(window.errors, []);
+  // A new pass: the reading starts again, from its lowest gear.
+  await shown([PASS_L, PASS_I]);
+  assert.equal(tip.hidden, true);
+  press('ArrowUp');
+  assert.equal(tip.textContent, reading(PASS_I.gears[0], 0));
+});
+
+test('other keys, the arrows on "Torna al testo" and before the first pass are left to the browser', async () => {
+  const { window, element, plotBox, back, shown, press } = chart({ width: 600 });
+  const tip = plotBox.querySelector('.chart-tip');
+  // Nothing to read yet.
+  assert.equal(press('ArrowRight'), false);
+  await shown([PASS_I]);
+  for (const [key, target] of [
+    ['Tab', element],
+    ['Home', element],
+    [' ', element],
+    ['ArrowRight', back],
+    ['ArrowDown', back],
+  ]) {
+    assert.equal(press(key, target), false, key);
+    assert.equal(tip.hidden, true, key);
+  }
+  assert.deepEqual(window.errors, []);
 });
