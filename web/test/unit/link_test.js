@@ -283,8 +283,8 @@ test('the link to copy by hand stays when the rider takes over from the link', a
     { passes: [PASS] },
     { clipboard },
   );
-  // A screen reader's activation is a click alone, with no key or touch that the page hears:
-  // the link goes on giving its answers.
+  // A click with no key or touch before it that the page hears, as some assistive software
+  // gives: the link goes on giving its answers.
   button.click();
   for (let i = 0; i < 3; i++) await nextTask(window);
   const said = COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`;
