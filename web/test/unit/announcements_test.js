@@ -82,6 +82,14 @@ test("a link's answers are announced once it has done: as the link's, with what 
   assert.deepEqual(said().slice(-2), entries('Un altro calcolo?', 'Denti del pignone?'));
 });
 
+test('a link taken over before the program asks again is announced by its heading alone', () => {
+  const { announcements, said } = announced();
+  announcements.say('Denti del pignone?');
+  announcements.hold('Dal collegamento.');
+  announcements.release();
+  assert.deepEqual(said(), entries('Denti del pignone?', 'Dal collegamento.'));
+});
+
 test('a new run forgets what a link held', () => {
   const { announcements, said } = announced();
   announcements.hold('Dal collegamento.');

@@ -403,7 +403,7 @@ test('the box and its last line changing size, and the text while the box shows 
   const text = box.firstElementChild;
   const open = text.lastElementChild;
   assert.deepEqual([...observer.observed], [box, text, open]);
-  const resized = (target) => observer.callback([{ target }]);
+  const resized = (...targets) => observer.callback(targets.map((target) => ({ target })));
   for (const target of [box, open]) {
     box.scrollTop = 0;
     box.scrollLeft = 30;
@@ -419,6 +419,10 @@ test('the box and its last line changing size, and the text while the box shows 
   box.scrollHeight = 1300;
   resized(text);
   assert.equal(box.scrollTop, 300);
+  // The phone turned: the box and the text change size at once, which keeps the last line in
+  // view however far back the rider had scrolled.
+  resized(text, box);
+  assert.equal(box.scrollTop, 1300);
   consoleText.clear();
   assert.deepEqual([...observer.observed], [box]);
 });

@@ -3,15 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  LONGEST_LINK,
-  RIDER_ACTS,
-  answersOf,
-  linkOf,
-  openLink,
-  pageLink,
-  setupOf,
-} from '../../page/link.js';
+import { LONGEST_LINK, answersOf, linkOf, openLink, pageLink, setupOf } from '../../page/link.js';
 import {
   COPY_THIS_LINK,
   LINK_COPIED,
@@ -19,6 +11,7 @@ import {
   LINK_STOPPED,
   LINK_TOO_LONG,
   LINK_UNREADABLE,
+  NOT_SHAREABLE,
   SHARE,
 } from '../../page/texts.js';
 import { PAGE_URL, makePage, nextTask } from './dom.js';
@@ -72,6 +65,7 @@ test('an address carries its setup, or a note where the page cannot give one', (
     ['#a=%ZZ', '', [], LINK_UNREADABLE],
     ['', '?a=14,65', [], LINK_UNREADABLE],
     ['', '?x=1&A=14', [], LINK_UNREADABLE],
+    ['', '?lang=it&x=a', [], null],
     // As long as a fragment may be, and a character longer.
     [`#a=${'1,'.repeat(LONGEST_LINK / 2 - 2)}1`, '', 'every', null],
     [`#a=${'1,'.repeat(LONGEST_LINK / 2 - 2)}12`, '', [], LINK_TOO_LONG],
@@ -86,6 +80,8 @@ test('an address carries its setup, or a note where the page cannot give one', (
 });
 
 const PASS = { pinion: 14, bell: 65, layout: 'i', tyre: '0', goOn: 's' };
+// The page opened from disk.
+const FILE_URL = 'file:///home/rider/tirvo/index.html';
 
 test("a pass's link holds its answers, two passes' the go-on answer between", () => {
   const page = 'https://example.org/tirvo/index.html';
@@ -105,9 +101,10 @@ test("a pass's link holds its answers, two passes' the go-on answer between", ()
   }
 });
 
-// The page's link opened on a jsdom page at `hash`, with the program's run as `runState` starts.
-function opened(hash = '', runState = {}, navigatorOwn = {}) {
-  const window = makePage('<div id="actions"></div>', { url: PAGE_URL + hash, own: true });
+// The page's link opened on a jsdom page at `page` + `hash`, with the program's run as
+// `runState` starts.
+function opened(hash = '', runState = {}, navigatorOwn = {}, page = PAGE_URL) {
+  const window = makePage('<div id="actions"></div>', { url: page + hash, own: true });
   for (const [name, value] of Object.entries(navigatorOwn)) {
     Object.defineProperty(window.navigator, name, { value, configurable: true });
   }
@@ -135,11 +132,12 @@ function opened(hash = '', runState = {}, navigatorOwn = {}) {
     release: () => announced.push(['release']),
   };
   const actions = window.document.getElementById('actions');
-  // What listens to the rider's own keys, touches, taps and pastes, which a test cannot dispatch.
+  // What listens on the window, by the event's type (the last listener of each): the rider's own
+  // keys, touches, taps and pastes, which a test cannot dispatch, are given to it by hand.
   const riders = {};
   const listen = window.addEventListener.bind(window);
   window.addEventListener = (type, listener, options) => {
-    if (RIDER_ACTS.includes(type)) riders[type] = { listener, options };
+    riders[type] = { listener, options };
     listen(type, listener, options);
   };
   openLink(window, { run, input, restart, announcements }, actions);
@@ -229,10 +227,12 @@ test('a link the page cannot give has a note, which stays through the first ques
 test("the page's link changed in its tab starts a new run with its answers, asked first", async () => {
   const { window, run, typed, status, wait } = opened();
   assert.deepEqual(typed, []);
-  window.location.hash = '#b=1';
+  window.location.hash = '#a=%ZZ';
   await nextTask(window);
   assert.equal(run.restarts, 0);
-  window.location.hash = '#a=%ZZ';
+  assert.equal(status.textContent, LINK_UNREADABLE);
+  // A fragment with no setup changes nothing, the note on the one before neither.
+  window.location.hash = '#b=1';
   await nextTask(window);
   assert.equal(run.restarts, 0);
   assert.equal(status.textContent, LINK_UNREADABLE);
@@ -251,11 +251,14 @@ test("the page's link changed in its tab starts a new run with its answers, aske
   assert.deepEqual(typed, ['16\n', '62\n']);
 });
 
+// What the rider does on the page: a key, a touch, a tap or click, a paste.
+const ACTS = ['keydown', 'touchstart', 'pointerdown', 'paste'];
+
 test('a key, a touch, a tap or a paste of the rider takes over from the link at once', async () => {
-  for (const type of RIDER_ACTS) {
+  for (const type of ACTS) {
     const { riders, typed, announced, wait } = opened('#a=14,65');
     assert.deepEqual(
-      riders[type].options,
+      riders[type]?.options,
       { capture: true, passive: true },
       `${type} is heard before any element's own handler, and never holds the page up`,
     );
@@ -263,12 +266,38 @@ test('a key, a touch, a tap or a paste of the rider takes over from the link at 
     assert.deepEqual(announced, [['hold', LINK_SETUP], ['release']], type);
     await wait();
     assert.deepEqual(typed, ['14\n'], type);
+    // The link has done: what the rider does after tells the live region nothing more.
+    for (const act of ACTS) riders[act].listener({ isTrusted: true });
+    assert.deepEqual(announced, [['hold', LINK_SETUP], ['release']], `${type}, then more`);
   }
+});
+
+test('the link to copy by hand stays when the rider takes over from the link', async () => {
+  const clipboard = {
+    writeText: async () => {
+      throw new Error('denied');
+    },
+  };
+  const { window, riders, typed, status, button } = opened(
+    '#a=14,65,i,0,s,16',
+    { passes: [PASS] },
+    { clipboard },
+  );
+  // A click with no key or touch before it that the page hears, as some assistive software
+  // gives: the link goes on giving its answers.
+  button.click();
+  for (let i = 0; i < 3; i++) await nextTask(window);
+  const said = COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`;
+  assert.equal(status.textContent, said);
+  // The rider's key (to copy it, say) takes over from the link.
+  riders.keydown.listener({ isTrusted: true });
+  assert.equal(status.textContent, said);
+  assert.deepEqual(typed, ['14\n']);
 });
 
 test('what the page itself dispatches does not take over from the link', async () => {
   const { window, typed, wait } = opened('#a=14,65');
-  for (const type of RIDER_ACTS) window.dispatchEvent(new window.Event(type));
+  for (const type of ACTS) window.dispatchEvent(new window.Event(type));
   await wait();
   assert.deepEqual(typed, ['14\n', '65\n']);
 });
@@ -300,9 +329,14 @@ test('"Condividi" is shown once the chart has a pass, and hidden by a new run', 
 
 // "Condividi" tapped with the share sheet and clipboard a navigator offers: what it was handed,
 // and what the line under the button says.
-async function share(navigatorOwn) {
+async function share(navigatorOwn, page = PAGE_URL) {
   const handed = [];
-  const { window, run, button, status } = opened('', { passes: [PASS] }, navigatorOwn(handed));
+  const { window, run, button, status } = opened(
+    '',
+    { passes: [PASS] },
+    navigatorOwn(handed),
+    page,
+  );
   window.document.title = 'tirvo';
   button.click();
   for (let i = 0; i < 3; i++) await nextTask(window);
@@ -318,16 +352,12 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
       if (!works) throw new Error('denied');
     },
   });
+  const sheet = (handed) => ({
+    share: async (data) => handed.push(['share', data]),
+    clipboard: copy(handed),
+  });
   const cases = [
-    [
-      'shared',
-      (handed) => ({
-        share: async (data) => handed.push(['share', data]),
-        clipboard: copy(handed),
-      }),
-      [['share', { title: 'tirvo', url }]],
-      '',
-    ],
+    ['shared', sheet, [['share', { title: 'tirvo', url }]], ''],
     [
       'the sheet closed',
       (handed) => ({
@@ -358,9 +388,11 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
       [['copy', url]],
       COPY_THIS_LINK + url,
     ],
+    // Its link would open the page on this device alone.
+    ['opened from disk', sheet, [], NOT_SHAREABLE, FILE_URL],
   ];
-  for (const [name, navigatorOwn, handed, said] of cases) {
-    const done = await share(navigatorOwn);
+  for (const [name, navigatorOwn, handed, said, page] of cases) {
+    const done = await share(navigatorOwn, page);
     assert.deepEqual(done.handed, handed, name);
     assert.equal(done.said, said, name);
   }
@@ -369,29 +401,29 @@ test('"Condividi" offers the link to the share sheet, or else copies it', async 
 // How long a rider may take to read a note, at least.
 const READ_MS = 4000;
 
-test('that the link was copied goes after a while, the link to copy by hand at the next question', async (t) => {
-  const copying = (works) => () => ({
+test('that the link was copied, or cannot be shared, goes after a while, the link to copy by hand at the next question', async (t) => {
+  const copying = (works) => ({
     clipboard: {
       writeText: async () => {
         if (!works) throw new Error('denied');
       },
     },
   });
-  for (const [works, stays] of [
-    [true, false],
-    [false, true],
+  for (const [page, works, said, stays] of [
+    [PAGE_URL, true, LINK_COPIED, false],
+    [FILE_URL, true, NOT_SHAREABLE, false],
+    [PAGE_URL, false, COPY_THIS_LINK + `${PAGE_URL}#a=14,65,i,0`, true],
   ]) {
-    const { button, status, wait } = opened('', { passes: [PASS] }, copying(works)());
+    const { button, status, wait } = opened('', { passes: [PASS] }, copying(works), page);
     t.mock.timers.enable({ apis: ['setTimeout'] });
     button.click();
     for (let i = 0; i < 10; i++) await Promise.resolve();
-    const said = status.textContent;
-    assert.notEqual(said, '');
+    assert.equal(status.textContent, said);
     // The clock stood still but for this: long enough for a rider to read the note.
     t.mock.timers.tick(READ_MS);
-    assert.equal(status.textContent, said, `${works}: the note after ${READ_MS} ms`);
+    assert.equal(status.textContent, said, `${said}: after ${READ_MS} ms`);
     t.mock.timers.tick(60000);
-    assert.equal(status.textContent, stays ? said : '', `${works}`);
+    assert.equal(status.textContent, stays ? said : '', said);
     t.mock.timers.reset();
     await wait();
     assert.equal(status.textContent, '');

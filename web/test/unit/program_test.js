@@ -314,6 +314,7 @@ const stateOf = (state) => ({
   waiting: state.waiting,
   waits: state.waits,
   question: state.question,
+  error: state.error,
   ended: state.ended,
   passes: state.passes,
   answered: state.answered,
@@ -323,6 +324,7 @@ const NO_RUN = {
   waiting: false,
   waits: 0,
   question: null,
+  error: null,
   ended: false,
   passes: [],
   answered: false,
@@ -428,9 +430,12 @@ test('the error before the question that waits: told since the wait before, type
     assert.equal(tirvo.waiting, true);
     assert.equal(tirvo.error, error, JSON.stringify(sent));
   }
-  // A new run starts with none.
+  // A run that ends at a rejected line has no question for the error to come before.
   glue.send(bytesOf('e\n'));
+  glue.send(END_OF_INPUT);
   await since();
+  assert.deepEqual([tirvo.ended, tirvo.error], [true, null], 'ended');
+  // A new run starts with none.
   glue.start();
   await since();
   assert.equal(tirvo.error, null, "a new run's");
