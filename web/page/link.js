@@ -23,7 +23,7 @@ const TYPABLE = /^[\x20-\xff]*$/;
 // all, take a sixth of it.
 export const LONGEST_LINK = 1 << 18;
 // What the rider does that takes over from the link, heard before any element's own handler.
-export const RIDER_ACTS = ['keydown', 'touchstart', 'pointerdown', 'paste'];
+const RIDER_ACTS = ['keydown', 'touchstart', 'pointerdown', 'paste'];
 
 // The answers a link's fragment carries: none where it carries no setup, and null where it
 // carries one the page cannot read (no answers, not percent-encoded, or what the field could not
